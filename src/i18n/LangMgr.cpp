@@ -1,5 +1,6 @@
 #include "LangMgr.h"
 
+#include "AsciiCase.h"
 #include "XmlDocument.h"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ std::string Unescape(std::string text) {
 }
 
 }  // namespace
-
-bool SameLanguageName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 bool LangMgr::ScanLanguages(const std::filesystem::path& folder) {
     languages_.clear();
@@ -107,7 +102,7 @@ bool LangMgr::SelectLanguage(std::string_view requested) {
     std::string name = requested.empty() ? DefaultLanguageName() : std::string(requested);
     for (;;) {
         const auto found = std::find_if(languages_.begin(), languages_.end(),
-                                        [&](const LangInfo& info) { return SameLanguageName(info.name, name); });
+                                        [&](const LangInfo& info) { return EqualsIgnoreCase(info.name, name); });
         if (found != languages_.end()) {
             if (!LoadStrings(found->path)) {
                 return false;
@@ -115,7 +110,7 @@ bool LangMgr::SelectLanguage(std::string_view requested) {
             currentFile_ = found->path;
             return true;
         }
-        if (SameLanguageName(name, "English")) {
+        if (EqualsIgnoreCase(name, "English")) {
             return false;
         }
         name = "English";

@@ -47,10 +47,6 @@ private:
     std::string currentFile_;
 };
 
-// Case-insensitive comparison of language names (ASCII letters fold; other bytes
-// compare exactly).
-bool SameLanguageName(std::string_view a, std::string_view b);
-
 // The Windows-style locale identifier of a POSIX locale name such as "zh_CN.UTF-8" or
 // "de_AT@euro"; 0x0409 for locales the table does not know.
 std::uint32_t LocaleIdFromPosix(std::string_view posixLocale);

@@ -1,5 +1,6 @@
 #include "MenuModel.h"
 
+#include "AsciiCase.h"
 #include "LangMgr.h"
 
 namespace vidmill {
@@ -18,7 +19,7 @@ void FillLanguageMenu(MenuItem& item, const LangMgr& languages, std::string_view
         MenuItem entry;
         entry.id = kLanguageCommandBase + i;
         entry.text = languages.GetLanguageName(i);
-        entry.checked = SameLanguageName(entry.text, currentLanguage);
+        entry.checked = EqualsIgnoreCase(entry.text, currentLanguage);
         item.submenu.push_back(std::move(entry));
     }
 }
@@ -30,7 +31,7 @@ bool TranslateMenu(Menu& menu, const LangMgr& languages, std::string_view curren
         if (item.id == MenuItem::kSeparator) {
             continue;
         }
-        if (SameLanguageName(item.text, "menu_tool_language")) {
+        if (EqualsIgnoreCase(item.text, "menu_tool_language")) {
             FillLanguageMenu(item, languages, currentLanguage);
         }
         const std::string& text = languages.GetText(item.text);

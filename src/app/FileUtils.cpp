@@ -1,0 +1,146 @@
+#include "FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vidmill {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Creates the file empty when nothing has the name yet. 1 created, 0 name taken,
+// -1 error.
+int CreateExclusive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return 1;
+    }
+    return errno == EEXIST ? 0 : -1;
+}
+
+int CollectInto(const fs::path& folder, std::vector<std::string>& files) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        return -2;
+    }
+    int count = 0;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        const fs::path& entry = it->path();
+        const bool hidden = entry.filename().string().starts_with('.');
+        if (it->is_directory(ec)) {
+            // Links to folders are not followed, so a link loop cannot recurse.
+            if (!it->is_symlink(ec)) {
+                const int sub = CollectInto(entry, files);
+                count += sub > 0 ? sub : 0;
+            }
+        } else if (!hidden) {
+            files.push_back(entry.string());
+            ++count;
+        }
+    }
+    return ec ? -2 : count;
+}
+
+}  // namespace
+
+bool FileExists(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return true;
+    }
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+int CollectFiles(const fs::path& folder, std::vector<std::string>& files) {
+    std::string text = folder.string();
+    while (!text.empty() && text.back() == '/') {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        return -1;
+    }
+    return CollectInto(text, files);
+}
+
+bool CreateDirectoryPath(const std::string& path, bool strict) {
+    const size_t first = path.find('/');
+    if (first == std::string::npos) {
+        return false;
+    }
+    for (size_t pos = path.find('/', first + 2); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        if (::mkdir(path.substr(0, pos).c_str(), 0777) != 0 && strict) {
+            return false;
+        }
+    }
+    return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+std::string MakeTempFile() {
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (ec) {
+        return {};
+    }
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sqv%X.tmp", static_cast<unsigned>(random() & 0xFFFFF));
+        const std::string path = (folder / name).string();
+        const int result = CreateExclusive(path);
+        if (result == 1) {
+            return path;
+        }
+        if (result < 0) {
+            return {};
+        }
+    }
+    return {};
+}
+
+std::string MakeUniqueFileName(const std::string& path) {
+    // The counter goes before the file name's extension; a point in a folder name is
+    // not an extension.
+    const size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash) {
+        dot = std::string::npos;
+    }
+    const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    std::string candidate = path;
+    for (int counter = 1;; ++counter) {
+        // Anything under the name (file or folder) makes it taken; the exclusive create
+        // closes the gap between the test and the creation.
+        if (!FileExists(candidate)) {
+            const int result = CreateExclusive(candidate);
+            if (result == 1) {
+                return candidate;
+            }
+            if (result < 0) {
+                return {};
+            }
+        }
+        candidate = base + " (" + std::to_string(counter) + ")" + extension;
+    }
+}
+
+int DeletePathSilently(const std::string& path) {
+    std::string target = path;
+    if (!target.empty() && target.back() == '/') {
+        target.pop_back();
+    }
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    return 0;
+}
+
+}  // namespace vidmill

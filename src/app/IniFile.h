@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vidmill {
+
+// A profile (INI) file read and written like the classic private-profile functions:
+// section and key names match without regard to ASCII case, values are trimmed and lose
+// one pair of enclosing quotes, every write rewrites the file (atomically, CR LF line
+// ends) and keeps all other lines, comments included.
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    std::string GetString(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    // A decimal number at the start of the value; fallback when the key is missing,
+    // 0 for a negative value.
+    int GetInt(std::string_view section, std::string_view key, int fallback) const;
+    std::vector<std::string> GetKeys(std::string_view section) const;
+
+    // Creates the file, the section and the key as needed. False when the file cannot
+    // be written.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool DeleteKey(std::string_view section, std::string_view key);
+    bool DeleteSection(std::string_view section);
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::vector<std::string> ReadLines() const;
+    bool WriteLines(const std::vector<std::string>& lines) const;
+
+    std::filesystem::path path_;
+};
+
+}  // namespace vidmill

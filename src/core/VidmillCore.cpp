@@ -1,0 +1,85 @@
+#include "VidmillCore.h"
+
+#include "app/Log.h"
+#include "app/ProcessFlags.h"
+#include "app/ProgramFolder.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+namespace vidmill {
+
+namespace {
+
+void WriteBanner() {
+    WriteLog("//////////////////////////////////////////////////\n");
+    char date[128] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    if (::gmtime_r(&now, &utc) == nullptr || std::strftime(date, sizeof date, "%A, %B %d, %Y", &utc) == 0) {
+        date[0] = '\0';
+    }
+    WriteLog("// Vidmill started on %s!\n", date);
+}
+
+}  // namespace
+
+std::string VidmillCore::settingsPath() const { return ProgramFolder() + kSettingsFileName; }
+
+bool VidmillCore::SaveSettings() { return vidmill::SaveSettings(settingsPath(), settings_, update_); }
+
+bool VidmillCore::Start() {
+    WriteBanner();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::setlocale(LC_ALL, "");
+    if (!do_some_init()) {
+        WriteLog("do_some_init failed!\n");
+        return false;
+    }
+    return true;
+}
+
+bool VidmillCore::do_some_init() {
+    ResetSettings(settings_, update_);
+    if (!LoadSettings(settingsPath(), settings_, update_)) {
+        SaveSettings();
+    }
+    g_background.store(settings_.background);
+    iniPath_ = ProgramFolder() + "Vidmill.ini";
+    languages_.ScanLanguages(ProgramFolder() + "lang");
+    languages_.SelectLanguage(settings_.language);
+    return true;
+}
+
+int VidmillCore::ExitInstance(const ShutdownHooks& hooks) {
+    try {
+        WriteLog("do ExitInstance!\n");
+        if (hooks.removeAllTasks) {
+            hooks.removeAllTasks();
+        }
+        WriteLog("CVideoManager remove all!\n");
+        if (hooks.deleteTempFiles) {
+            hooks.deleteTempFiles();
+        }
+        WriteLog("CVideoManager DeleteTempFiles!\n");
+        SaveSettings();
+        WriteLog("save_config!\n");
+        if (hooks.releaseDownload) {
+            hooks.releaseDownload();
+        }
+        WriteLog("release download!\n");
+        WriteLog("clear_inst_all!\n");
+        if (settings_.skinstyle != "normal" && hooks.unloadSkin) {
+            hooks.unloadSkin();
+        }
+        WriteLog("XTPSkinManager()->RemoveAll()!\n");
+    } catch (const std::exception&) {
+        WriteLog("occer exception!\n");
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace vidmill

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "i18n/LangMgr.h"
+
+#include <functional>
+#include <string>
+
+namespace vidmill {
+
+// The engine core: owns the settings, the languages and the profiles for the whole
+// run, and brings them up and down in a fixed order. Front ends (the window program,
+// the command-line tools) create one, call Start, and call ExitInstance at the end.
+// Used on one thread (the user-interface thread).
+class VidmillCore {
+public:
+    // Shut-down work owned by layers above the core, run at its place in the order.
+    struct ShutdownHooks {
+        std::function<void()> removeAllTasks;
+        std::function<void()> deleteTempFiles;
+        std::function<void()> releaseDownload;
+        std::function<void()> unloadSkin;
+    };
+
+    // Writes the log banner, prepares the C library and runs do_some_init. False when
+    // start-up failed; startupError() then holds the text to show, if any.
+    bool Start();
+    bool do_some_init();
+    // Runs the shut-down steps in order, saving the settings; the exit code (-1 when a
+    // step failed with an exception).
+    int ExitInstance(const ShutdownHooks& hooks = {});
+
+    AppSettings& settings() { return settings_; }
+    UpdateSettings& updateSettings() { return update_; }
+    LangMgr& languages() { return languages_; }
+    const std::string& iniPath() const { return iniPath_; }
+    const std::string& startupError() const { return startupError_; }
+    std::string settingsPath() const;
+
+    bool SaveSettings();
+
+private:
+    AppSettings settings_;
+    UpdateSettings update_;
+    LangMgr languages_;
+    std::string iniPath_;
+    std::string startupError_;
+};
+
+}  // namespace vidmill

@@ -1,0 +1,98 @@
+#include "app/ProgramFolder.h"
+#include "core/VidmillCore.h"
+
+#include "TempDir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace vidmill {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+// The log's UTF-16 text as ASCII (the lines written here are ASCII).
+std::string LogText(const std::filesystem::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += bytes[i];
+    }
+    return text;
+}
+
+class VidmillCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_VIDEOS_DIR", dir.path().c_str(), 1);
+        setenv("LC_ALL", "C", 1);
+        SetProgramFolder(dir.path());
+    }
+    void TearDown() override { SetProgramFolder({}); }
+    TempDir dir;
+};
+
+TEST_F(VidmillCoreTest, FirstStartWritesDefaultsAndLogBanner) {
+    VidmillCore core;
+    ASSERT_TRUE(core.Start());
+    const std::string settings = ReadFileBytes(dir / "Vidmill.xml");
+    EXPECT_TRUE(settings.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Marvane>\r\n\t<Basic>\r\n"
+                                     "\t\t<showmenu>false</showmenu>\r\n"));
+    EXPECT_EQ(core.iniPath(), dir.folder() + "Vidmill.ini");
+
+    const std::string log = ReadFileBytes(dir / "log.txt");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
+    EXPECT_TRUE(LogText(dir / "log.txt").starts_with(std::string(50, '/') + "\n// Vidmill started on "));
+
+    core.settings().max_tasks = 6;
+    EXPECT_EQ(core.ExitInstance(), 0);
+    EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>6</max_tasks>"), std::string::npos);
+    EXPECT_TRUE(LogText(dir / "log.txt").ends_with(
+        "do ExitInstance!\nCVideoManager remove all!\nCVideoManager DeleteTempFiles!\nsave_config!\n"
+        "release download!\nclear_inst_all!\nXTPSkinManager()->RemoveAll()!\n"));
+
+    // A second run appends to the log without a second byte-order mark.
+    VidmillCore again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_EQ(again.settings().max_tasks, 6);
+    const std::string log2 = ReadFileBytes(dir / "log.txt");
+    EXPECT_EQ(log2.find("\xFF\xFE", 2), std::string::npos);
+    EXPECT_GT(log2.size(), log.size());
+}
+
+TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
+    VidmillCore core;
+    ASSERT_TRUE(core.Start());
+    std::string order;
+    VidmillCore::ShutdownHooks hooks;
+    hooks.removeAllTasks = [&] { order += "tasks,"; };
+    hooks.deleteTempFiles = [&] { order += "temp,"; };
+    hooks.releaseDownload = [&] { order += "download,"; };
+    hooks.unloadSkin = [&] { order += "skin,"; };
+    EXPECT_EQ(core.ExitInstance(hooks), 0);
+    EXPECT_EQ(order, "tasks,temp,download,skin,");
+
+    core.settings().skinstyle = "normal";
+    order.clear();
+    hooks.releaseDownload = [] { throw std::runtime_error("boom"); };
+    EXPECT_EQ(core.ExitInstance(hooks), -1);
+    EXPECT_EQ(order, "tasks,temp,");
+    EXPECT_TRUE(LogText(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
+}
+
+TEST_F(VidmillCoreTest, LanguageFromSettingsIsSelected) {
+    std::filesystem::create_directory(dir / "lang");
+    WriteFileBytes(dir / "lang" / "de.xml",
+                   "<langfile><langinfo><name>deutsch</name></langinfo><language><k>Ja</k></language></langfile>");
+    WriteFileBytes(dir / "Vidmill.xml", "<Marvane><Basic><language>DEUTSCH</language></Basic></Marvane>");
+    VidmillCore core;
+    ASSERT_TRUE(core.Start());
+    EXPECT_EQ(core.languages().GetText("k"), "Ja");
+    EXPECT_EQ(core.settings().language, "DEUTSCH");
+}
+
+}  // namespace
+}  // namespace vidmill
