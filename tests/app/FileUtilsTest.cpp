@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 
 namespace vidmill {
@@ -88,7 +87,9 @@ TEST(FileUtilsTest, TempFilesAndSilentDeletion) {
     const std::string second = MakeTempFile();
     ASSERT_FALSE(first.empty());
     EXPECT_NE(first, second);
-    EXPECT_TRUE(std::regex_match(fs::path(first).filename().string(), std::regex("sqv[0-9A-F]+\\.tmp")));
+    const std::string name = fs::path(first).filename().string();
+    ASSERT_TRUE(name.starts_with("sqv") && name.ends_with(".tmp") && name.size() > 7) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 3), name.size() - 4) << name;
     EXPECT_EQ(fs::file_size(first), 0u);
     EXPECT_EQ(DeletePathSilently(first), 0);
     EXPECT_EQ(DeletePathSilently(second), 0);

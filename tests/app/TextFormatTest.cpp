@@ -3,8 +3,8 @@
 
 #include "TempDir.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace vidmill {
 namespace {
@@ -38,7 +38,12 @@ TEST(TextFormatTest, FileTimes) {
     test::WriteFileBytes(dir / "f", "x");
     const auto text = FormatFileTime(dir / "f");
     ASSERT_TRUE(text);
-    EXPECT_TRUE(std::regex_match(*text, std::regex(R"(\d{4}-\d\d-\d\d, \d\d:\d\d:\d\d)"))) << *text;
+    // "YYYY-MM-DD, hh:mm:ss": digits everywhere but the fixed separators.
+    const std::string shape = "dddd-dd-dd, dd:dd:dd";
+    ASSERT_EQ(text->size(), shape.size()) << *text;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        EXPECT_EQ(shape[i] == 'd' ? bool(std::isdigit(static_cast<unsigned char>((*text)[i]))) : (*text)[i] == shape[i], true) << *text;
+    }
     EXPECT_FALSE(FormatFileTime(dir / "missing"));
 }
 
