@@ -73,7 +73,6 @@ public:
 
     int lastResult() const { return lastResult_; }
     const std::filesystem::path& path() const { return path_; }
-    XmlNode document() { return doc_; }
 
 private:
     bool HasDeclaration() const;
