@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace vidmill {
+
+// What an encoder is asked to do: filled when a task is created (source) and at every
+// start of it (the rest), then copied by the encoder. Paths and options are UTF-8 and
+// never truncated.
+struct EncoderJob {
+    // Subtitle modes: no subtitles, the SRT file in subtitlePath, or an SRT file found
+    // beside the source.
+    static constexpr int kSubtitleNone = 0;
+    static constexpr int kSubtitleFile = 1;
+    static constexpr int kSubtitleAuto = 3;
+
+    std::string sourcePath;
+    std::string outputPath;
+    std::string options;  // transcoder options, e.g. "-vcodec mpeg4 -s 320x240 "
+    int subtitleMode = kSubtitleNone;
+    std::string subtitlePath;
+    // Applied only when the margin is above 1 and the size above 0 (the renderer's own
+    // defaults are 10 and 16 pixels).
+    int subtitleBottomMargin = 0;
+    int subtitleFontSize = 0;
+};
+
+}  // namespace vidmill

@@ -1,0 +1,197 @@
+#include "catalogue/Parameters.h"
+
+#include "i18n/XmlDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vidmill {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+           });
+}
+
+double ParseDouble(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+
+SubParameters* FindByKey(ConvertSetting& profile, std::string_view key) {
+    for (SubParameters& param : profile.parameters) {
+        if (param.key == key) {
+            return &param;
+        }
+    }
+    return nullptr;
+}
+
+const SubParameters* FindByKey(const ConvertSetting& profile, std::string_view key) {
+    return FindByKey(const_cast<ConvertSetting&>(profile), key);
+}
+
+const SubParameters* FindByGroupName(const ConvertSetting& profile, std::string_view group, std::string_view name) {
+    for (const SubParameters& param : profile.parameters) {
+        if (param.group == group && param.name == name) {
+            return &param;
+        }
+    }
+    return nullptr;
+}
+
+// Parses "WxH"; false unless both numbers are positive.
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    width = ParseDecimalPrefix(text.substr(0, x));
+    height = ParseDecimalPrefix(text.substr(x + 1));
+    return width > 0 && height > 0;
+}
+
+}  // namespace
+
+void SetValueClamped(SubParameters& param, std::string_view text) {
+    if (text.empty()) {
+        param.value.clear();
+        return;
+    }
+    char buffer[64];
+    if (EqualsNoCase(param.type, "integer")) {
+        int value = ParseDecimalPrefix(text);
+        if (!param.min.empty()) {
+            value = std::max(value, ParseDecimalPrefix(param.min));
+        }
+        if (!param.max.empty()) {
+            value = std::min(value, ParseDecimalPrefix(param.max));
+        }
+        std::snprintf(buffer, sizeof buffer, "%d", value);
+        param.value = buffer;
+    } else if (EqualsNoCase(param.type, "float")) {
+        float value = static_cast<float>(ParseDouble(text));
+        if (!param.min.empty() && value < ParseDouble(param.min)) {
+            value = static_cast<float>(ParseDouble(param.min));
+        }
+        if (!param.max.empty() && value > ParseDouble(param.max)) {
+            value = static_cast<float>(ParseDouble(param.max));
+        }
+        // Large magnitudes would not fit a fixed buffer with "%f"; std::string sizes it.
+        const int length = std::snprintf(nullptr, 0, "%f", static_cast<double>(value));
+        std::string formatted(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+        std::snprintf(formatted.data(), formatted.size(), "%f", static_cast<double>(value));
+        formatted.resize(static_cast<size_t>(std::max(length, 0)));
+        param.value = std::move(formatted);
+    } else {
+        param.value = text;
+    }
+}
+
+bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::string_view text) {
+    SubParameters* param = FindByKey(profile, key);
+    if (param == nullptr) {
+        return false;
+    }
+    SetValueClamped(*param, text);
+    return true;
+}
+
+bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index) {
+    SubParameters* param = FindByKey(profile, key);
+    if (param == nullptr) {
+        return false;
+    }
+    if (param->type == "list" && index >= 0 && static_cast<size_t>(index) < param->stepList.size()) {
+        param->value = param->stepList[static_cast<size_t>(index)];
+    }
+    return true;
+}
+
+int IndexOfValue(const std::vector<std::string>& list, std::string_view text) {
+    const auto found = std::find(list.begin(), list.end(), text);
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
+    std::vector<SubParameters>& params = shown.parameters;
+    for (auto it = params.begin(); it != params.end();) {
+        const SubParameters* match = FindByKey(other, it->key);
+        if (match == nullptr) {
+            it = params.erase(it);  // the panel cannot change what not every task has
+            continue;
+        }
+        SubParameters& s = *it;
+        if (s.key == "vb" || s.key == "ab" || s.key == "target") {
+            // Quality levels are compared by position: the same level keeps its value.
+            const int mine = IndexOfValue(s.stepList, s.value);
+            if (mine == -1 || mine != IndexOfValue(match->stepList, match->value)) {
+                s.value.clear();
+            }
+        } else {
+            if (s.type == "list") {
+                std::vector<std::string> common;
+                for (const std::string& step : s.stepList) {
+                    if (IndexOfValue(match->stepList, step) != -1) {
+                        common.push_back(step);
+                    }
+                }
+                s.stepList = std::move(common);
+            }
+            if (s.value != match->value) {
+                s.value.clear();
+            }
+        }
+        ++it;
+    }
+}
+
+std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
+                                int sourceHeight) {
+    const double seconds = static_cast<double>(durationMicroseconds) / 1000000.0;
+    std::int64_t video = 0;
+    std::int64_t audio = 0;
+    if (const SubParameters* vb = FindByGroupName(profile, "video", "vb")) {
+        video = static_cast<std::int64_t>(ParseDecimalPrefix(vb->value)) * 1000;
+    } else if (const SubParameters* target = FindByGroupName(profile, "normal", "target")) {
+        audio = 224000;
+        video = 1150000;
+        if (target->value.find("-svcd", 1) != std::string::npos) {
+            video = 2040000;
+        } else if (target->value.find("-dvd", 1) != std::string::npos) {
+            video = 6000000;
+            audio = 448000;
+        }
+    } else {
+        // No bit rate in the profile: estimate one from the picture that will be encoded
+        // (the requested frame size, else the source's) at 3 bits per pixel and second,
+        // about 0.12 bits per pixel at 25 frames per second, typical of the MPEG-4 and
+        // H.264 profiles. A profile that disables video ("vn" non-zero) or a source
+        // without a picture contributes no video.
+        const SubParameters* vn = FindByKey(profile, "vn");
+        const bool videoOff = vn != nullptr && ParseDecimalPrefix(vn->value) != 0;
+        int width = sourceWidth;
+        int height = sourceHeight;
+        if (const SubParameters* size = FindByGroupName(profile, "video", "s")) {
+            int w = 0;
+            int h = 0;
+            if (ParseSize(size->value, w, h)) {
+                width = w;
+                height = h;
+            }
+        }
+        if (!videoOff && width > 0 && height > 0) {
+            video = static_cast<std::int64_t>(width) * height * 3;
+        }
+    }
+    if (const SubParameters* ab = FindByGroupName(profile, "audio", "ab")) {
+        audio = static_cast<std::int64_t>(ParseDecimalPrefix(ab->value)) * 1000;
+    }
+    const std::int64_t total = video + audio + 100;
+    // The factor is the single-precision 1.1 (1.100000023841858), as the column has always shown.
+    const double factor = static_cast<double>(1.1f);
+    return static_cast<std::int64_t>(static_cast<double>(total) * seconds * factor * 0.125) + 204800;
+}
+
+}  // namespace vidmill

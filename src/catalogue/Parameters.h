@@ -1,0 +1,37 @@
+#pragma once
+
+#include "catalogue/ConvertSetting.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vidmill {
+
+// Applies a new value by the parameter's type: "integer" and "float" (any case) are read
+// as numbers and clamped to min/max; everything else is stored unchanged. An empty text
+// is stored empty.
+void SetValueClamped(SubParameters& param, std::string_view text);
+
+// SetValueClamped on the first parameter with the key; false when none has it.
+bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::string_view text);
+
+// The first parameter with the key takes step entry `index` when it is a list and the
+// index is in range; otherwise it is left alone. True whenever the key exists.
+bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index);
+
+// Index of the first entry equal to the text, -1 when none.
+int IndexOfValue(const std::vector<std::string>& list, std::string_view text);
+
+// Merges another selected task's profile into the shown one: parameters the other lacks
+// are removed, list values narrowed to the common entries, and values that differ are
+// emptied ("mixed").
+void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other);
+
+// Estimated output size in bytes of converting a source of the given duration and
+// picture size with the profile (the task list's output-size column).
+std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
+                                int sourceHeight);
+
+}  // namespace vidmill

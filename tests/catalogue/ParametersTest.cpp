@@ -1,0 +1,205 @@
+#include "catalogue/FrameSizes.h"
+#include "catalogue/Parameters.h"
+#include "catalogue/SplitPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vidmill {
+namespace {
+
+SubParameters Param(std::string key, std::string type, std::vector<std::string> steps = {}, std::string value = "",
+                    std::string group = "", std::string min = "", std::string max = "") {
+    SubParameters p;
+    p.name = key;
+    p.key = std::move(key);
+    p.group = std::move(group);
+    p.type = std::move(type);
+    p.stepList = std::move(steps);
+    p.value = std::move(value);
+    p.min = std::move(min);
+    p.max = std::move(max);
+    return p;
+}
+
+TEST(ParametersTest, SetValueClampedByType) {
+    struct Case {
+        const char* type;
+        const char* min;
+        const char* max;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"integer", "100", "500", "50", "100"},
+        {"integer", "100", "500", "900", "500"},
+        {"integer", "100", "500", "12abc", "100"},
+        {"integer", "", "", "12abc", "12"},
+        {"integer", "100", "500", "", ""},
+        {"INTEGER", "", "", " -7", "-7"},
+        {"integer", "", "", "99999999999", "2147483647"},
+        {"float", "", "", "1.5", "1.500000"},
+        {"Float", "0.5", "2", "0.1", "0.500000"},
+        {"float", "0.5", "2", "3", "2.000000"},
+        {"float", "", "", "0.1", "0.100000"},
+        {"list", "1", "2", "900", "900"},
+        {"fixed", "1", "2", "anything goes", "anything goes"},
+    };
+    for (const Case& c : cases) {
+        SubParameters p = Param("k", c.type, {}, "old", "", c.min, c.max);
+        SetValueClamped(p, c.text);
+        EXPECT_EQ(p.value, c.expected) << c.type << " " << c.text;
+    }
+}
+
+TEST(ParametersTest, SetByKeyAndByIndex) {
+    ConvertSetting profile;
+    profile.parameters = {Param("vb", "list", {"2000", "1000", "500"}, "1000"),
+                          Param("vb", "list", {"9"}, "second with the same key"),
+                          Param("vol", "integer", {}, "0", "audio", "-100", "200")};
+    EXPECT_TRUE(SetParameterByKey(profile, "vol", "300"));
+    EXPECT_EQ(profile.parameters[2].value, "200");
+    EXPECT_FALSE(SetParameterByKey(profile, "missing", "1"));
+
+    EXPECT_TRUE(SetListParameterByIndex(profile, "vb", 0));
+    EXPECT_EQ(profile.parameters[0].value, "2000");
+    EXPECT_EQ(profile.parameters[1].value, "second with the same key");
+    for (int outOfRange : {3, -1}) {
+        EXPECT_TRUE(SetListParameterByIndex(profile, "vb", outOfRange));
+        EXPECT_EQ(profile.parameters[0].value, "2000");
+    }
+    EXPECT_TRUE(SetListParameterByIndex(profile, "vol", 0));  // not a list: unchanged
+    EXPECT_EQ(profile.parameters[2].value, "200");
+    EXPECT_FALSE(SetListParameterByIndex(profile, "missing", 0));
+
+    EXPECT_EQ(IndexOfValue({"a", "b", "b"}, "b"), 1);
+    EXPECT_EQ(IndexOfValue({"a"}, "A"), -1);
+}
+
+TEST(ParametersTest, ReconcileQualityByPosition) {
+    struct Case {
+        const char* mine;
+        const char* theirs;
+        const char* expected;
+    };
+    // Lists of different bit rates: the same level keeps the first task's value.
+    const Case cases[] = {{"1000", "800", "1000"}, {"1000", "1200", ""}, {"333", "333", ""}, {"", "800", ""}};
+    for (const char* key : {"vb", "ab", "target"}) {
+        for (const Case& c : cases) {
+            ConvertSetting shown;
+            ConvertSetting other;
+            shown.parameters = {Param(key, "list", {"2000", "1000", "500"}, c.mine)};
+            other.parameters = {Param(key, "list", {"1200", "800", "400"}, c.theirs)};
+            ReconcileProfiles(shown, other);
+            ASSERT_EQ(shown.parameters.size(), 1u);
+            EXPECT_EQ(shown.parameters[0].value, c.expected) << key << " " << c.mine << " " << c.theirs;
+            EXPECT_EQ(shown.parameters[0].stepList.size(), 3u);  // quality lists are never narrowed
+        }
+    }
+}
+
+TEST(ParametersTest, ReconcileNarrowsListsRemovesMissingAndMarksMixed) {
+    ConvertSetting shown;
+    shown.parameters = {Param("s", "list", {"640x480", "320x240", "176x144"}, "320x240"),
+                        Param("only_mine", "fixed", {}, "x"),
+                        Param("vol", "integer", {}, "10"),
+                        Param("vcodec", "fixed", {}, "mpeg4")};
+    shown.parameters[0].displayList = {"big", "small", "tiny"};
+    ConvertSetting other;
+    other.parameters = {Param("vcodec", "fixed", {}, "mpeg4"), Param("vol", "integer", {}, "0"),
+                        Param("s", "list", {"176x144", "320x240", "1280x720"}, "320x240")};
+    ReconcileProfiles(shown, other);
+    ASSERT_EQ(shown.parameters.size(), 3u);
+    EXPECT_EQ(shown.parameters[0].stepList, (std::vector<std::string>{"320x240", "176x144"}));
+    EXPECT_EQ(shown.parameters[0].displayList.size(), 3u);  // display texts are left alone
+    EXPECT_EQ(shown.parameters[0].value, "320x240");
+    EXPECT_EQ(shown.parameters[1].key, "vol");
+    EXPECT_EQ(shown.parameters[1].value, "");  // different values: mixed
+    EXPECT_EQ(shown.parameters[2].value, "mpeg4");
+
+    other.parameters[2].value = "176x144";
+    ReconcileProfiles(shown, other);
+    EXPECT_EQ(shown.parameters[0].value, "");
+}
+
+ConvertSetting EstimateProfile(std::vector<SubParameters> params) {
+    ConvertSetting profile;
+    profile.parameters = std::move(params);
+    return profile;
+}
+
+std::int64_t Expected(std::int64_t totalBits, double seconds) {
+    return static_cast<std::int64_t>(static_cast<double>(totalBits) * seconds * 1.100000023841858 * 0.125) + 204800;
+}
+
+TEST(ParametersTest, EstimateOutputSize) {
+    const std::int64_t minute = 60 * 1000000LL;
+    struct Case {
+        const char* what;
+        ConvertSetting profile;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"vb and ab",
+         EstimateProfile({Param("vb", "list", {}, "1000", "video"), Param("ab", "list", {}, "128", "audio")}),
+         Expected(1000 * 1000 + 128 * 1000 + 100, 60)},
+        {"vb without ab", EstimateProfile({Param("vb", "list", {}, "768", "video")}), Expected(768000 + 100, 60)},
+        {"vcd target", EstimateProfile({Param("target", "list", {}, "pal-vcd", "normal")}),
+         Expected(1150000 + 224000 + 100, 60)},
+        {"svcd target", EstimateProfile({Param("target", "list", {}, "ntsc-svcd", "normal")}),
+         Expected(2040000 + 224000 + 100, 60)},
+        {"dvd target with ab",
+         EstimateProfile({Param("target", "list", {}, "pal-dvd", "normal"), Param("ab", "list", {}, "192", "audio")}),
+         Expected(6000000 + 192000 + 100, 60)},
+        {"leading -dvd does not count", EstimateProfile({Param("target", "list", {}, "-dvd", "normal")}),
+         Expected(1150000 + 224000 + 100, 60)},
+        {"vb in the wrong group is not the bit rate", EstimateProfile({Param("vb", "list", {}, "1000", "audio")}),
+         Expected(640 * 480 * 3 + 100, 60)},
+        {"size from the profile", EstimateProfile({Param("s", "list", {}, "320x240", "video")}),
+         Expected(320 * 240 * 3 + 100, 60)},
+        {"video disabled", EstimateProfile({Param("vn", "fixed", {}, "1"), Param("ab", "list", {}, "128", "audio")}),
+         Expected(128000 + 100, 60)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EstimateOutputSize(c.profile, minute, 640, 480), c.expected) << c.what;
+    }
+    EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), Expected(100, 60));
+    // Hours of high bit rate need 64 bits.
+    EXPECT_GT(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), std::int64_t{1} << 32);
+}
+
+TEST(ParametersTest, FrameSizeAbbreviations) {
+    EXPECT_EQ(FrameSizeAbbreviations().size(), 37u);
+    EXPECT_EQ(SizeToAbbreviation(352, 240), "qntsc");
+    EXPECT_EQ(SizeToAbbreviation(640, 480), "sntsc");
+    EXPECT_EQ(SizeToAbbreviation(352, 288), "qpal");
+    EXPECT_EQ(SizeToAbbreviation(852, 480), "wvga");
+    EXPECT_EQ(SizeToAbbreviation(1920, 1080), "hd1080");
+    EXPECT_EQ(SizeToAbbreviation(641, 480), "");
+    int w = -1;
+    int h = -1;
+    EXPECT_TRUE(AbbreviationToSize("HD720", w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_TRUE(AbbreviationToSize("Ntsc-Film", w, h));
+    EXPECT_EQ(w, 352);
+    EXPECT_FALSE(AbbreviationToSize("hd", w, h));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+}
+
+TEST(ParametersTest, SplitPresetsAreMegabyteMultiples) {
+    const std::pair<const char*, std::int64_t> expected[] = {
+        {"210 MB", 220200960},   {"630 MB", 660602880},   {"700 MB", 734003200},    {"800 MB", 838860800},
+        {"1 GB", 1048576000},    {"1.4 GB", 1468006400},  {"4.7 GB", 4928307200LL},
+    };
+    ASSERT_EQ(SplitPresets().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_STREQ(SplitPresets()[i].label, expected[i].first);
+        EXPECT_EQ(SplitPresets()[i].bytes, expected[i].second);
+    }
+}
+
+}  // namespace
+}  // namespace vidmill
