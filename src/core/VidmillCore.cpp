@@ -3,11 +3,13 @@
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
 #include "app/ProgramFolder.h"
+#include "catalogue/Catalogue.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <utility>
 
 namespace vidmill {
 
@@ -50,6 +52,17 @@ bool VidmillCore::do_some_init() {
     iniPath_ = ProgramFolder() + "Vidmill.ini";
     languages_.ScanLanguages(ProgramFolder() + "lang");
     languages_.SelectLanguage(settings_.language);
+    // The update hand-over runs in the front ends; then the profiles.
+    LoadCatalogue(catalogue_, ProgramFolder() + "profiles");
+    // Without a first profile in the first group there is nothing to start with.
+    ConvertSetting first;
+    if (!GetProfile(catalogue_, 0, 0, first)) {
+        startupError_ = languages_.GetText("app_load_failed");
+        return false;
+    }
+    if (!FindProfile(catalogue_, settings_.param_sel, currentProfile_)) {
+        currentProfile_ = std::move(first);
+    }
     return true;
 }
 
@@ -70,6 +83,7 @@ int VidmillCore::ExitInstance(const ShutdownHooks& hooks) {
             hooks.releaseDownload();
         }
         WriteLog("release download!\n");
+        catalogue_.clear();
         WriteLog("clear_inst_all!\n");
         if (settings_.skinstyle != "normal" && hooks.unloadSkin) {
             hooks.unloadSkin();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Settings.h"
+#include "catalogue/ConvertSetting.h"
 #include "i18n/LangMgr.h"
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
     AppSettings& settings() { return settings_; }
     UpdateSettings& updateSettings() { return update_; }
     LangMgr& languages() { return languages_; }
+    const Catalogue& catalogue() const { return catalogue_; }
+    // The profile new tasks receive (a copy of one catalogue entry).
+    ConvertSetting& currentProfile() { return currentProfile_; }
     const std::string& iniPath() const { return iniPath_; }
     const std::string& startupError() const { return startupError_; }
     std::string settingsPath() const;
@@ -43,6 +47,8 @@ private:
     AppSettings settings_;
     UpdateSettings update_;
     LangMgr languages_;
+    Catalogue catalogue_;
+    ConvertSetting currentProfile_;
     std::string iniPath_;
     std::string startupError_;
 };

@@ -29,6 +29,13 @@ protected:
         setenv("XDG_VIDEOS_DIR", dir.path().c_str(), 1);
         setenv("LC_ALL", "C", 1);
         SetProgramFolder(dir.path());
+        WriteCatalogue("<group name=\"g1\"><p name=\"first\"/><p name=\"DivX Movie\"/></group>");
+    }
+    // A catalogue of one group file in the program folder's "profiles".
+    void WriteCatalogue(const std::string& group) {
+        std::filesystem::create_directories(dir / "profiles");
+        WriteFileBytes(dir / "profiles" / "menu.xml", "<items><item filename=\"g1.xml\"/></items>");
+        WriteFileBytes(dir / "profiles" / "g1.xml", "<profiles>" + group + "</profiles>");
     }
     void TearDown() override { SetProgramFolder({}); }
     TempDir dir;
@@ -92,6 +99,47 @@ TEST_F(VidmillCoreTest, LanguageFromSettingsIsSelected) {
     ASSERT_TRUE(core.Start());
     EXPECT_EQ(core.languages().GetText("k"), "Ja");
     EXPECT_EQ(core.settings().language, "DEUTSCH");
+}
+
+TEST_F(VidmillCoreTest, CurrentProfileComesFromParamSel) {
+    struct Case {
+        const char* paramSel;
+        const char* expected;
+    };
+    // The default names "DivX Movie"; a name no profile has falls back to the first.
+    const Case cases[] = {{nullptr, "DivX Movie"}, {"divx movie", "first"}, {"gone", "first"}};
+    for (const Case& c : cases) {
+        if (c.paramSel != nullptr) {
+            WriteFileBytes(dir / "Vidmill.xml",
+                           std::string("<Marvane><Basic><param_sel>") + c.paramSel + "</param_sel></Basic></Marvane>");
+        }
+        VidmillCore core;
+        ASSERT_TRUE(core.Start());
+        EXPECT_EQ(core.currentProfile().name, c.expected);
+        ASSERT_EQ(core.catalogue().size(), 1u);
+        EXPECT_EQ(core.ExitInstance(), 0);
+        EXPECT_TRUE(core.catalogue().empty());
+    }
+}
+
+TEST_F(VidmillCoreTest, EmptyCatalogueFailsStartUpWithTheLoadFailedText) {
+    std::filesystem::create_directory(dir / "lang");
+    WriteFileBytes(dir / "lang" / "en.xml",
+                   "<langfile><langinfo><name>English</name></langinfo>"
+                   "<language><app_load_failed>No profiles</app_load_failed></language></langfile>");
+    WriteFileBytes(dir / "Vidmill.xml", "<Marvane><Basic><language>English</language></Basic></Marvane>");
+    // A first group without profiles, a profile file without a group, no catalogue at all.
+    const char* groups[] = {"<group name=\"empty\"/>", ""};
+    for (const char* group : groups) {
+        WriteCatalogue(group);
+        VidmillCore core;
+        EXPECT_FALSE(core.Start()) << group;
+        EXPECT_EQ(core.startupError(), "No profiles");
+    }
+    std::filesystem::remove_all(dir / "profiles");
+    VidmillCore core;
+    EXPECT_FALSE(core.Start());
+    EXPECT_TRUE(LogText(dir / "log.txt").ends_with("do_some_init failed!\n"));
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "catalogue/JobComposition.h"
+
+#include "app/FileUtils.h"
+#include "catalogue/CommandComposition.h"
+
+namespace vidmill {
+
+bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job) {
+    job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
+                                 request.sourceHeight);
+    job.outputPath = MakeUniqueFileName(MakeOutputPath(request.outputFolder, request.sourceName, profile.extname));
+    switch (request.subtitleChoice) {
+    case 2:
+        job.subtitleMode = EncoderJob::kSubtitleFile;
+        job.subtitlePath = request.subtitlePath;
+        break;
+    case 1:
+        job.subtitleMode = EncoderJob::kSubtitleNone;
+        job.subtitlePath.clear();
+        break;
+    default:
+        job.subtitleMode = EncoderJob::kSubtitleAuto;
+        job.subtitlePath.clear();
+        break;
+    }
+    return !job.outputPath.empty();
+}
+
+}  // namespace vidmill

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalogue/ConvertSetting.h"
+#include "catalogue/EncoderJob.h"
+
+#include <string>
+
+namespace vidmill {
+
+// What a task contributes to its job at each start, as plain values.
+struct JobRequest {
+    std::string outputFolder;
+    std::string sourceName;  // file name without its folder
+    int sourceWidth = 0;     // 0 when the source has no picture
+    int sourceHeight = 0;
+    int keepAspect = 1;      // positive: letterbox into the frame size; else stretch
+    int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
+    std::string subtitlePath;
+};
+
+// Fills the job's option text, output path and subtitle choice from the profile and the
+// request. The output name is made unique and created empty at once, so a second task
+// with the same source name in the same folder gets the next number. False (with an
+// empty output path) when no output file could be created there.
+bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job);
+
+}  // namespace vidmill

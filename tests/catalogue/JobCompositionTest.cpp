@@ -1,0 +1,88 @@
+#include "catalogue/JobComposition.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vidmill {
+namespace {
+
+using test::TempDir;
+
+ConvertSetting Mp4Profile() {
+    ConvertSetting profile;
+    profile.extname = "mp4";
+    profile.format = "mp4";
+    for (auto [key, value] : {std::pair{"vcodec", "libx264"}, {"s", "320x240"}, {"vb", "768"}, {"t", ""}}) {
+        SubParameters p;
+        p.name = key;
+        p.key = key;
+        p.value = value;
+        profile.parameters.push_back(p);
+    }
+    return profile;
+}
+
+TEST(JobCompositionTest, TwoTasksForTheSameNameGetNumberedOutputsCreatedAtOnce) {
+    TempDir dir;
+    JobRequest request;
+    request.outputFolder = dir.path().string();
+    request.sourceName = "clip.avi";
+    request.sourceWidth = 1920;
+    request.sourceHeight = 1080;
+    EncoderJob first;
+    EncoderJob second;
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, first));
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, second));
+    EXPECT_EQ(first.outputPath, (dir / "clip.mp4").string());
+    EXPECT_EQ(second.outputPath, (dir / "clip (1).mp4").string());
+    EXPECT_TRUE(std::filesystem::exists(first.outputPath));
+    EXPECT_EQ(std::filesystem::file_size(second.outputPath), 0u);
+    EXPECT_EQ(first.options, "-vcodec libx264  -s 320x180 -padtop 30 -padbottom 30  -vb 768 ");
+
+    request.sourceName = "clip";  // no extension
+    request.keepAspect = 0;
+    EncoderJob third;
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, third));
+    EXPECT_EQ(third.outputPath, (dir / "clip (2).mp4").string());
+    EXPECT_EQ(third.options, "-vcodec libx264 -s 320x240 -vb 768 ");
+}
+
+TEST(JobCompositionTest, SubtitleChoiceBecomesTheJobsMode) {
+    TempDir dir;
+    struct Case {
+        int choice;
+        int mode;
+        const char* path;
+    };
+    const Case cases[] = {{0, EncoderJob::kSubtitleAuto, ""},
+                          {1, EncoderJob::kSubtitleNone, ""},
+                          {2, EncoderJob::kSubtitleFile, "/subs/film.srt"}};
+    for (const Case& c : cases) {
+        JobRequest request;
+        request.outputFolder = dir.path().string();
+        request.sourceName = "film.mkv";
+        request.subtitleChoice = c.choice;
+        request.subtitlePath = "/subs/film.srt";
+        EncoderJob job;
+        job.subtitlePath = "stale";
+        job.sourcePath = "/in/film.mkv";  // set when the task was created: kept
+        ASSERT_TRUE(ComposeJob(Mp4Profile(), request, job));
+        EXPECT_EQ(job.subtitleMode, c.mode);
+        EXPECT_EQ(job.subtitlePath, c.path);
+        EXPECT_EQ(job.sourcePath, "/in/film.mkv");
+    }
+}
+
+TEST(JobCompositionTest, UnwritableFolderGivesNoOutput) {
+    TempDir dir;
+    JobRequest request;
+    request.outputFolder = (dir / "missing" / "deeper").string();
+    request.sourceName = "clip.avi";
+    EncoderJob job;
+    EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job));
+    EXPECT_TRUE(job.outputPath.empty());
+}
+
+}  // namespace
+}  // namespace vidmill
