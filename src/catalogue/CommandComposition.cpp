@@ -1,29 +1,12 @@
 #include "catalogue/CommandComposition.h"
 
+#include "i18n/AsciiCase.h"
 #include "i18n/XmlDocument.h"
 
 #include <cstdint>
 #include <cstdio>
 
 namespace vidmill {
-
-namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string ComposeOptions(const ConvertSetting& profile) {
     std::string text;
@@ -37,7 +20,7 @@ std::string ComposeOptions(const ConvertSetting& profile) {
             text += ' ';
         }
     }
-    if (!profile.format.empty() && !EqualsNoCase(profile.format, profile.extname)) {
+    if (!profile.format.empty() && !EqualsIgnoreCase(profile.format, profile.extname)) {
         text += "-f ";
         text += profile.format;
     }

@@ -1,5 +1,7 @@
 #include "catalogue/FrameSizes.h"
 
+#include "i18n/AsciiCase.h"
+
 #include <array>
 
 namespace vidmill {
@@ -19,20 +21,6 @@ constexpr std::array<FrameSizeAbbreviation, 37> kAbbreviations{{
     {"hd1080", 1920, 1080},
 }};
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::span<const FrameSizeAbbreviation> FrameSizeAbbreviations() { return kAbbreviations; }
@@ -48,7 +36,7 @@ std::string SizeToAbbreviation(int width, int height) {
 
 bool AbbreviationToSize(std::string_view name, int& width, int& height) {
     for (const FrameSizeAbbreviation& entry : kAbbreviations) {
-        if (EqualsNoCase(entry.name, name)) {
+        if (EqualsIgnoreCase(entry.name, name)) {
             width = entry.width;
             height = entry.height;
             return true;

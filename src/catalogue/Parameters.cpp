@@ -1,5 +1,6 @@
 #include "catalogue/Parameters.h"
 
+#include "i18n/AsciiCase.h"
 #include "i18n/XmlDocument.h"
 
 #include <algorithm>
@@ -11,25 +12,17 @@ namespace vidmill {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-           });
-}
-
 double ParseDouble(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
-SubParameters* FindByKey(ConvertSetting& profile, std::string_view key) {
-    for (SubParameters& param : profile.parameters) {
+// The first parameter with the key (const or not, as the profile is).
+template <typename Profile>
+auto FindByKey(Profile& profile, std::string_view key) -> decltype(&profile.parameters.front()) {
+    for (auto& param : profile.parameters) {
         if (param.key == key) {
             return &param;
         }
     }
     return nullptr;
-}
-
-const SubParameters* FindByKey(const ConvertSetting& profile, std::string_view key) {
-    return FindByKey(const_cast<ConvertSetting&>(profile), key);
 }
 
 const SubParameters* FindByGroupName(const ConvertSetting& profile, std::string_view group, std::string_view name) {
@@ -60,7 +53,7 @@ void SetValueClamped(SubParameters& param, std::string_view text) {
         return;
     }
     char buffer[64];
-    if (EqualsNoCase(param.type, "integer")) {
+    if (EqualsIgnoreCase(param.type, "integer")) {
         int value = ParseDecimalPrefix(text);
         if (!param.min.empty()) {
             value = std::max(value, ParseDecimalPrefix(param.min));
@@ -70,7 +63,7 @@ void SetValueClamped(SubParameters& param, std::string_view text) {
         }
         std::snprintf(buffer, sizeof buffer, "%d", value);
         param.value = buffer;
-    } else if (EqualsNoCase(param.type, "float")) {
+    } else if (EqualsIgnoreCase(param.type, "float")) {
         float value = static_cast<float>(ParseDouble(text));
         if (!param.min.empty() && value < ParseDouble(param.min)) {
             value = static_cast<float>(ParseDouble(param.min));
