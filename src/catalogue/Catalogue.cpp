@@ -72,7 +72,8 @@ int LoadCatalogue(Catalogue& catalogue, const std::filesystem::path& folder) {
             return 0;
         }
         const XmlNode items = index.SelectNode({}, "items");
-        for (XmlNode node = index.FirstChild(items); items && node; node = XmlDocument::NextSibling(node)) {
+        // (A null node would stand for the document itself, hence the test.)
+        for (XmlNode node = items ? index.FirstChild(items) : XmlNode(); node; node = XmlDocument::NextSibling(node)) {
             std::string name;
             std::string file;
             if (XmlDocument::NodeType(node) == XmlDocument::kElement && XmlDocument::NodeName(node, name) &&
