@@ -13,12 +13,20 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct ConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
 const FcChar8* FcText(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
 
 }  // namespace
 
 std::optional<FontFile> FindSubtitleFont() {
-    if (FcInit() == FcFalse) {
+    // A configuration of our own (read from the font caches) keeps the lookup free
+    // of fontconfig's process-wide state; it is done once per job.
+    const Config config(FcInitLoadConfigAndFonts());
+    if (!config) {
         return std::nullopt;
     }
     const Pattern pattern(FcPatternCreate());
@@ -28,12 +36,12 @@ std::optional<FontFile> FindSubtitleFont() {
     FcPatternAddString(pattern.get(), FC_FAMILY, FcText("SimHei"));
     FcPatternAddString(pattern.get(), FC_LANG, FcText("zh-cn"));
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) == FcFalse) {
+    if (FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern) == FcFalse) {
         return std::nullopt;
     }
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    const Pattern match(FcFontMatch(config.get(), pattern.get(), &result));
     if (!match || result != FcResultMatch) {
         return std::nullopt;
     }

@@ -91,6 +91,14 @@ int LegacyToUtf8(std::string_view bytes, const std::string& charset, std::string
         --inLeft;
         iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
     }
+    // Some converters pass through sequences beyond Unicode: keep the text strictly valid.
+    if (!utf8::IsValid(text)) {
+        std::string clean;
+        for (const char32_t cp : utf8::Decode(text)) {
+            utf8::Append(clean, cp);
+        }
+        text = std::move(clean);
+    }
     return 0;
 }
 
