@@ -177,27 +177,28 @@ TEST(SubtitleRendering, SearchUsesTheInjectedLanguage) {
     TempDir dir;
     WriteFixture(dir.path(), "Show.S01E02.chs.srt", test::OneEntrySrt("\xE4\xB8\xAD"));
     WriteFixture(dir.path(), "Show.S01E02.eng.srt", test::OneEntrySrt("E"));
-    SubtitleSystem system;
-    system.userLocale = [] { return UserLocaleFromNames("en_GB.UTF-8", "en_GB.UTF-8"); };
-    system.findFont = [] { return std::optional<FontFile>(); };
-    SubtitleRenderer renderer(system);
-    ASSERT_EQ(LoadSubtitles(kSubtitleModeSearch, renderer, dir.path() / "Show.S01E02.avi", ""), 1);
-    // "eng" is no tag of en_GB without the locale's data, so the name decides unless
-    // the installed data says otherwise; either way a file of that episode is loaded.
-    std::string text;
-    ASSERT_EQ(renderer.Parser().FindText(1, 1500, text), 0);
-    EXPECT_TRUE(text == "\xE4\xB8\xAD" || text == "E");
-
-    SubtitleSystem english = system;
-    english.userLocale = [] {
-        UserLocale locale;
-        locale.languageTags = {"en", "eng"};
-        return locale;
+    struct Case {
+        std::vector<std::string> tags;
+        const char* text;
     };
-    SubtitleRenderer chosen(english);
-    ASSERT_EQ(LoadSubtitles(kSubtitleModeSearch, chosen, dir.path() / "Show.S01E02.avi", ""), 1);
-    ASSERT_EQ(chosen.Parser().FindText(1, 1500, text), 0);
-    EXPECT_EQ(text, "E");
+    const Case cases[] = {
+        {{}, "\xE4\xB8\xAD"},  // no tag matches: the first file in name order
+        {{"en", "eng"}, "E"},
+    };
+    for (const Case& c : cases) {
+        SubtitleSystem system;
+        system.userLocale = [&] {
+            UserLocale locale;
+            locale.languageTags = c.tags;
+            return locale;
+        };
+        system.findFont = [] { return std::optional<FontFile>(); };
+        SubtitleRenderer renderer(system);
+        ASSERT_EQ(LoadSubtitles(kSubtitleModeSearch, renderer, dir.path() / "Show.S01E02.avi", ""), 1);
+        std::string text;
+        ASSERT_EQ(renderer.Parser().FindText(1, 1500, text), 0);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 }  // namespace
