@@ -1,0 +1,20 @@
+#pragma once
+
+// Process-wide start-up of the FFmpeg libraries.
+namespace vidmill::av {
+
+// Registers the capture devices (codecs and formats need no registration in
+// this FFmpeg generation). Safe to call any number of times from any thread.
+void InitAvLibraries();
+
+// The library log level (AV_LOG_*), e.g. 48 for debug.
+void SetLogLevel(int level);
+int GetLogLevel();
+
+inline constexpr int kLogQuiet = -8;
+inline constexpr int kLogError = 16;
+inline constexpr int kLogWarning = 24;
+inline constexpr int kLogInfo = 32;
+inline constexpr int kLogDebug = 48;
+
+}  // namespace vidmill::av
