@@ -1,0 +1,27 @@
+#pragma once
+
+#include "transcoder/OptionStaging.h"
+
+#include <string>
+
+// The parse-time half of the transcoder's set-up: opening inputs for -i and
+// creating outputs and their streams for bare names and -newvideo & co.
+namespace vidmill {
+
+void OpenInputFile(OptionStaging& staging, const std::string& filename);
+
+// The bare-argument handler of PrepareTranscode.
+void CreateOutputFile(OptionStaging& staging, const std::string& filename);
+
+void NewVideoStream(OptionStaging& staging, OutputFile& output);
+void NewAudioStream(OptionStaging& staging, OutputFile& output);
+void NewSubtitleStream(OptionStaging& staging, OutputFile& output);
+
+// The encoder or decoder of that name and media type; aborts with
+// "Unknown encoder/decoder" or "Invalid encoder/decoder type".
+const AVCodec* FindForcedCodec(OptionStaging& staging, const std::string& name, AVMediaType type, bool encoder);
+
+// ReportOpenError for a library error code: prints the matching message.
+void ReportOpenError(int error, const std::string& filename);
+
+}  // namespace vidmill

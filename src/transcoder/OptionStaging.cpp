@@ -1,0 +1,84 @@
+#include "transcoder/OptionStaging.h"
+
+#include "transcoder/TranscodeAbort.h"
+
+#include <cstdio>
+
+namespace vidmill {
+
+void OptionStaging::Reset() {
+    OptionStaging fresh;
+    fresh.allow_files = allow_files;
+    fresh.rv40_platform = rv40_platform;
+    *this = std::move(fresh);
+}
+
+bool OptionStaging::CreateDefaults() {
+    static constexpr std::array<AVMediaType, 5> kTypes{AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_DATA,
+                                                       AVMEDIA_TYPE_SUBTITLE, AVMEDIA_TYPE_ATTACHMENT};
+    for (size_t i = 0; i < kTypes.size(); ++i) {
+        codec_defaults[i].reset(avcodec_alloc_context3(nullptr));
+        if (!codec_defaults[i]) {
+            return false;
+        }
+        codec_defaults[i]->codec_type = kTypes[i];
+    }
+    format_defaults.reset(avformat_alloc_context());
+    sws_defaults.reset(sws_alloc_context());
+    if (!format_defaults || !sws_defaults) {
+        return false;
+    }
+    SwsContext* sws = sws_defaults.get();
+    av_opt_set_int(sws, "srcw", 16, 0);
+    av_opt_set_int(sws, "srch", 16, 0);
+    av_opt_set_int(sws, "dstw", 16, 0);
+    av_opt_set_int(sws, "dsth", 16, 0);
+    av_opt_set_int(sws, "src_format", 0, 0);
+    av_opt_set_int(sws, "dst_format", 0, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
+    return true;
+}
+
+OptionStaging& TheStaging() {
+    static OptionStaging staging;
+    return staging;
+}
+
+void AbortStaging(OptionStaging& staging, int code) {
+    // Outputs first: their files are closed by the handle deleters.
+    OptionStaging fresh;
+    fresh.allow_files = staging.allow_files;
+    fresh.rv40_platform = staging.rv40_platform;
+    fresh.recorded_inputs = std::move(staging.recorded_inputs);
+    fresh.recorded_outputs = std::move(staging.recorded_outputs);
+    if (code == 0) {
+        // Parsing goes on after "-pix_fmt list" and "-sample_fmt list": keep
+        // the settings already given but drop every file and default.
+        staging.output_files.clear();
+        staging.input_files.clear();
+        staging.stream_maps.clear();
+        staging.meta_data_maps.clear();
+        staging.metadata.clear();
+        staging.intra_matrix.clear();
+        staging.inter_matrix.clear();
+        staging.generic_names.clear();
+        staging.encoder_options.clear();
+        staging.muxer_options.clear();
+        staging.video_codec_name.clear();
+        staging.audio_codec_name.clear();
+        staging.subtitle_codec_name.clear();
+        staging.CreateDefaults();
+        return;
+    }
+    staging.output_files.clear();
+    staging = std::move(fresh);
+    throw TranscodeAbort(-1);
+}
+
+void AbortWithMessage(OptionStaging& staging, const std::string& message) {
+    std::fputs(message.c_str(), stderr);
+    AbortStaging(staging, 1);
+    throw TranscodeAbort(-1);  // not reached: AbortStaging raises
+}
+
+}  // namespace vidmill

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "av/Handles.h"
+#include "transcoder/MediaFiles.h"
+#include "transcoder/TranscodeLimits.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vidmill {
+
+// An option that no generic context knows but an encoder's or muxer's private
+// class does ("crf", "preset", "muxrate"...): kept by name and applied to the
+// streams or files whose encoder or muxer knows it.
+struct PrivateOption {
+    std::string name;
+    std::string value;
+};
+
+// Media type slots of the per-type codec defaults.
+enum DefaultsSlot { kVideoDefaults = 0, kAudioDefaults, kDataDefaults, kSubtitleDefaults, kAttachmentDefaults };
+
+// The option staging area: what the options of one argument string set, with
+// the lists built while parsing. One process-wide instance (TheStaging) is
+// used under the transcoder lock; tests and the fuzzer may use their own.
+struct OptionStaging {
+    // --- mode (kept across Reset) ---------------------------------------
+    // When false, -i and output names are only recorded and preset files are
+    // never looked up: nothing touches the disk (the fuzzer's mode).
+    bool allow_files = true;
+    std::vector<std::string> recorded_inputs;
+    std::vector<std::string> recorded_outputs;
+    // The RealVideo 4 platform value survives every reset.
+    int64_t rv40_platform = 0;
+
+    // --- formats -----------------------------------------------------------
+    const AVInputFormat* file_iformat = nullptr;
+    const AVOutputFormat* file_oformat = nullptr;
+    int pgmyuv_compat = 0;
+
+    // --- lists built while parsing ------------------------------------------
+    std::vector<InputFile> input_files;
+    std::vector<OutputFile> output_files;
+    std::vector<StreamMap> stream_maps;
+    std::vector<MetaDataMap> meta_data_maps;
+    std::array<double, kMaxStreamsPerFile> next_ts_scale{};  // for the next input
+    std::vector<std::pair<std::string, std::string>> metadata;
+
+    // --- plain settings --------------------------------------------------------
+    int file_overwrite = 0;
+    int64_t recording_time = std::numeric_limits<int64_t>::max();
+    int64_t limit_filesize = 0;
+    int64_t start_time = 0;
+    int64_t input_ts_offset = 0;
+    int64_t rec_timestamp = 0;  // seconds since the epoch
+    int max_video_frames = std::numeric_limits<int>::max();
+    int max_audio_frames = std::numeric_limits<int>::max();
+    int max_data_frames = std::numeric_limits<int>::max();
+    int do_benchmark = 0, do_pkt_dump = 0, do_hex_dump = 0, rate_emu = 0;
+    int loop_input = 0;
+    int loop_output = -1;
+    int64_t verbose = 1;
+    int64_t thread_count = 1;
+    int video_sync_method = -1;
+    int audio_sync_method = 0;
+    float audio_drift_threshold = 0.1f;
+    int video_global_header = 0;
+    int copy_ts = 0;
+    int opt_shortest = 0;
+    float dts_delta_threshold = 10.0f;
+    int opt_programid = 0;
+    int exit_on_error = 0;
+    int copy_initial_nonkeyframes = 0;
+
+    // video
+    AVRational frame_rate{0, 0};
+    int frame_width = 0, frame_height = 0;
+    float frame_aspect_ratio = 0.0f;
+    AVPixelFormat frame_pix_fmt = AV_PIX_FMT_NONE;
+    int crop_top = 0, crop_bottom = 0, crop_left = 0, crop_right = 0;
+    int pad_top = 0, pad_bottom = 0, pad_left = 0, pad_right = 0;
+    int pad_color_y = 16, pad_color_u = 128, pad_color_v = 128;
+    int intra_only = 0;
+    int video_disable = 0;
+    int video_discard = 0;
+    float video_qscale = 0.0f;
+    std::string video_rc_override;
+    std::string video_codec_name;
+    int video_stream_copy = 0;
+    int64_t me_threshold = 0;
+    int same_quality = 0;
+    int do_pass = 0;
+    std::string pass_logfile_prefix;
+    int do_deinterlace = 0;
+    int do_psnr = 0;
+    std::string vstats_filename;
+    std::vector<uint16_t> intra_matrix, inter_matrix;  // empty or 64 entries
+    int top_field_first = -1;
+    int intra_dc_precision = 8;
+    unsigned video_codec_tag = 0;
+    int qp_hist = 0;
+    int force_fps = 0;
+
+    // audio
+    float audio_qscale = -99999.0f;  // none
+    int64_t audio_sample_rate = 22050;
+    int64_t audio_channels = 2;
+    uint64_t audio_channel_mask = 0;  // layout of the last input's audio, 0 unknown
+    int audio_disable = 0;
+    std::string audio_codec_name;
+    unsigned audio_codec_tag = 0;
+    int audio_volume = 256;
+    std::string audio_language;
+    AVSampleFormat audio_sample_fmt = AV_SAMPLE_FMT_NONE;
+    int audio_stream_copy = 0;
+
+    // subtitles
+    int subtitle_disable = 0;
+    std::string subtitle_codec_name;
+    std::string subtitle_language;
+    unsigned subtitle_codec_tag = 0;
+    int subtitle_stream_copy = 0;
+
+    // capture
+    int video_channel = 0;
+    std::string video_standard;
+    int input_sync = 0;
+
+    float mux_max_delay = 0.7f;
+    float mux_preload = 0.5f;
+
+    // pending bitstream filter chains for the next stream of each type
+    std::vector<std::string> video_bitstream_filters, audio_bitstream_filters, subtitle_bitstream_filters;
+
+    // --- option defaults -------------------------------------------------------
+    std::array<av::CodecContextPtr, 5> codec_defaults;  // see DefaultsSlot
+    av::FormatContextPtr format_defaults;
+    av::SwsContextPtr sws_defaults;
+    std::vector<std::string> generic_names;  // options the catch-all has set
+    std::vector<PrivateOption> encoder_options;
+    std::vector<PrivateOption> muxer_options;
+
+    // Restores every default (keeping the mode and rv40_platform) and releases
+    // whatever the staging area still holds.
+    void Reset();
+    // Creates the five codec defaults, the container default and the scaler
+    // default (16x16 to 16x16, pixel format 0, bicubic). False when memory ran out.
+    bool CreateDefaults();
+    bool HasDefaults() const { return static_cast<bool>(format_defaults); }
+};
+
+// The process-wide staging area; callers hold the transcoder lock.
+OptionStaging& TheStaging();
+
+// Releases every output created and input opened so far, the matrices, the
+// generic option names, the forced codec names and the option defaults, and
+// empties all lists. With a non-zero code it then raises TranscodeAbort; with
+// 0 it returns, and the staging area starts over with fresh defaults.
+void AbortStaging(OptionStaging& staging, int code);
+
+// Prints a message on standard error and aborts the parse.
+[[noreturn]] void AbortWithMessage(OptionStaging& staging, const std::string& message);
+
+}  // namespace vidmill

@@ -1,0 +1,330 @@
+#include "transcoder/OptionHandlers.h"
+
+#include "av/AvLibrary.h"
+#include "transcoder/GenericOptions.h"
+#include "transcoder/MediaSetup.h"
+#include "transcoder/ParseOptions.h"
+#include "transcoder/TextNumbers.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+// Handlers of the video, audio and subtitle stream options.
+namespace vidmill::handlers {
+namespace {
+
+// A codec tag: a number (any base prefix), or else the first four characters,
+// the first in the lowest byte; missing characters count as 0.
+unsigned ParseCodecTag(const std::string& arg) {
+    const char* tail = nullptr;
+    const int number = TextToIntClamped(arg.c_str(), &tail, 0);
+    if (*tail == '\0' && !arg.empty()) {
+        return static_cast<unsigned>(number);
+    }
+    unsigned tag = 0;
+    for (size_t i = 0; i < 4 && i < arg.size(); ++i) {
+        tag |= static_cast<unsigned>(static_cast<unsigned char>(arg[i])) << (8 * i);
+    }
+    return tag;
+}
+
+void CheckCropValue(OptionStaging& s, int value, const char* incorrect, const char* odd) {
+    if (value < 0) {
+        AbortWithMessage(s, incorrect);
+    }
+    if (value % 2 != 0) {
+        AbortWithMessage(s, odd);
+    }
+}
+
+constexpr const char* kVerticalCropRange =
+    "Vertical crop dimensions are outside the range of the original image.\n"
+    "Remember to crop first and scale second.\n";
+constexpr const char* kHorizontalCropRange =
+    "Horizontal crop dimensions are outside the range of the original image.\n"
+    "Remember to crop first and scale second.\n";
+
+void CheckPadValue(OptionStaging& s, int value, const char* incorrect, const char* odd) {
+    if (value < 0) {
+        AbortWithMessage(s, incorrect);
+    }
+    if (value % 2 != 0) {
+        AbortWithMessage(s, odd);
+    }
+}
+
+void ParseMatrix(OptionStaging& s, const std::string& text, std::vector<uint16_t>& dest) {
+    dest.assign(64, 0);
+    const char* p = text.c_str();
+    for (int i = 0;; ++i) {
+        const int value = TextToIntClamped(p, nullptr, 10);
+        // A quantiser of 0 would divide by zero inside the encoder.
+        if (value < 1 || value > 255) {
+            dest.clear();
+            AbortWithMessage(s, "Syntax error in matrix \"" + text + "\" at coeff " + std::to_string(i) + "\n");
+        }
+        dest[static_cast<size_t>(i)] = static_cast<uint16_t>(value);
+        if (i == 63) {
+            break;
+        }
+        p = std::strchr(p, ',');
+        if (p == nullptr) {
+            dest.clear();
+            AbortWithMessage(s, "Syntax error in matrix \"" + text + "\" at coeff " + std::to_string(i) + "\n");
+        }
+        ++p;
+    }
+}
+
+void SetCodecName(const std::string& arg, std::string& name, int& stream_copy) {
+    if (arg == "copy") {
+        stream_copy = 1;
+    } else {
+        name = arg;
+    }
+}
+
+void RequireOutput(OptionStaging& s) {
+    if (s.output_files.empty()) {
+        AbortWithMessage(s, "At least one output file must be specified\n");
+    }
+}
+
+}  // namespace
+
+int Bitrate(OptionStaging& s, const char* name, const std::string& arg) {
+    float bits = static_cast<float>(std::strtod(arg.c_str(), nullptr)) * 1000.0f;
+    if (std::isnan(bits)) {
+        bits = 0.0f;
+    }
+    bits = std::clamp(bits, static_cast<float>(INT_MIN), 2147483520.0f);  // largest float below 2^31
+    const int value = static_cast<int>(bits);
+    if (SetGenericOption(s, name, std::to_string(value)) < 0) {
+        return -1;
+    }
+    const int slot = name[0] == 'a' ? kAudioDefaults : kVideoDefaults;
+    int64_t rate = 0;
+    if (s.codec_defaults[slot] && av_opt_get_int(s.codec_defaults[slot].get(), "b", 0, &rate) >= 0 && rate < 1000) {
+        std::fputs("WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n",
+                   stderr);
+    }
+    return 0;
+}
+
+void FrameRate(OptionStaging& s, const std::string& arg) {
+    if (av_parse_video_rate(&s.frame_rate, arg.c_str()) < 0) {
+        AbortWithMessage(s, "Incorrect value for r: " + arg + "\n");
+    }
+}
+
+void FrameSize(OptionStaging& s, const std::string& arg) {
+    int width = 0;
+    int height = 0;
+    if (av_parse_video_size(&width, &height, arg.c_str()) < 0 || width % 2 != 0 || height % 2 != 0) {
+        std::fputs("Incorrect frame size\n", stderr);
+        return;
+    }
+    s.frame_width = width;
+    s.frame_height = height;
+}
+
+void FrameAspectRatio(OptionStaging& s, const std::string& arg) {
+    double ratio = 0.0;
+    const size_t colon = arg.find(':');
+    if (colon != std::string::npos) {
+        const char* end = nullptr;
+        const int x = TextToIntClamped(arg.c_str(), &end, 10);
+        int y = 0;
+        if (end == arg.c_str() + colon) {
+            y = TextToIntClamped(end + 1, nullptr, 10);
+        }
+        if (x > 0 && y > 0) {
+            ratio = static_cast<double>(x) / y;
+        }
+    } else {
+        ratio = std::strtod(arg.c_str(), nullptr);
+    }
+    if (ratio == 0.0 || !std::isfinite(ratio)) {
+        AbortWithMessage(s, "Incorrect aspect ratio specification.\n");
+    }
+    s.frame_aspect_ratio = static_cast<float>(ratio);
+}
+
+void PixelFormat(OptionStaging& s, const std::string& arg) {
+    if (arg == "list") {
+        AbortStaging(s, 0);
+        return;
+    }
+    s.frame_pix_fmt = av_get_pix_fmt(arg.c_str());
+    if (s.frame_pix_fmt == AV_PIX_FMT_NONE) {
+        AbortWithMessage(s, "Unknown pixel format requested: " + arg + "\n");
+    }
+}
+
+void CropTop(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckCropValue(s, v, "Incorrect top crop size\n", "Top crop size must be a multiple of 2\n");
+    if (v >= s.frame_height) {
+        AbortWithMessage(s, kVerticalCropRange);
+    }
+    s.crop_top = v;
+    s.frame_height -= v;
+}
+
+void CropBottom(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckCropValue(s, v, "Incorrect bottom crop size\n", "Bottom crop size must be a multiple of 2\n");
+    if (v >= s.frame_height) {
+        AbortWithMessage(s, kVerticalCropRange);
+    }
+    s.crop_bottom = v;
+    s.frame_height -= v;
+}
+
+void CropLeft(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckCropValue(s, v, "Incorrect left crop size\n", "Left crop size must be a multiple of 2\n");
+    if (v >= s.frame_width) {
+        AbortWithMessage(s, kHorizontalCropRange);
+    }
+    s.crop_left = v;
+    s.frame_width -= v;
+}
+
+void CropRight(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckCropValue(s, v, "Incorrect right crop size\n", "Right crop size must be a multiple of 2\n");
+    if (v >= s.frame_width) {
+        AbortWithMessage(s, kHorizontalCropRange);
+    }
+    s.crop_right = v;
+    s.frame_width -= v;
+}
+
+void PadTop(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckPadValue(s, v, "Incorrect top pad size\n", "Top pad size must be a multiple of 2\n");
+    s.pad_top = v;
+}
+
+void PadBottom(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckPadValue(s, v, "Incorrect bottom pad size\n", "Bottom pad size must be a multiple of 2\n");
+    s.pad_bottom = v;
+}
+
+void PadLeft(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckPadValue(s, v, "Incorrect left pad size\n", "Left pad size must be a multiple of 2\n");
+    s.pad_left = v;
+}
+
+void PadRight(OptionStaging& s, const std::string& arg) {
+    const int v = TextToInt(arg);
+    CheckPadValue(s, v, "Incorrect right pad size\n", "Right pad size must be a multiple of 2\n");
+    s.pad_right = v;
+}
+
+void PadColor(OptionStaging& s, const std::string& arg) {
+    // A colour is 24 bits: 0xRRGGBB.
+    const long long rgb = std::strtoll(arg.c_str(), nullptr, 16) & 0xFFFFFF;
+    const int r = static_cast<int>(rgb >> 16);
+    const int g = static_cast<int>((rgb >> 8) & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    s.pad_color_y = (306 * r + 601 * g + 117 * b + 512) >> 10;
+    s.pad_color_u = ((512 * b - 339 * g - 173 * r + 511) >> 10) + 128;
+    s.pad_color_v = ((512 * r - 429 * g - 83 * b + 511) >> 10) + 128;
+}
+
+void VideoDisable(OptionStaging& s, const std::string& arg) { s.video_disable = TextToInt(arg) != 0 ? 1 : 0; }
+
+void QScale(OptionStaging& s, const std::string& arg) {
+    const double q = std::strtod(arg.c_str(), nullptr);
+    if (!(q > 0.0 && q <= 255.0)) {
+        AbortWithMessage(s, "qscale must be > 0.0 and <= 255\n");
+    }
+    s.video_qscale = static_cast<float>(q);
+}
+
+void VideoCodec(OptionStaging& s, const std::string& arg) { SetCodecName(arg, s.video_codec_name, s.video_stream_copy); }
+
+void MeThreshold(OptionStaging& s, const std::string& arg) {
+    s.me_threshold =
+        static_cast<int64_t>(ParseNumberInRange(s, "me_threshold", arg, NumberKind::kInt64, INT_MIN, INT_MAX));
+}
+
+void Pass(OptionStaging& s, const std::string& arg) {
+    const int pass = TextToInt(arg);
+    if (pass != 1 && pass != 2) {
+        AbortWithMessage(s, "pass number can be only 1 or 2\n");
+    }
+    s.do_pass = pass;
+}
+
+void VStats(OptionStaging& s, const std::string&) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "vstats_%02d%02d%02d.log", local.tm_hour, local.tm_min, local.tm_sec);
+    s.vstats_filename = name.data();
+}
+
+void VStatsFile(OptionStaging& s, const std::string& arg) { s.vstats_filename = arg; }
+
+void IntraMatrix(OptionStaging& s, const std::string& arg) { ParseMatrix(s, arg, s.intra_matrix); }
+
+void InterMatrix(OptionStaging& s, const std::string& arg) { ParseMatrix(s, arg, s.inter_matrix); }
+
+void TopFieldFirst(OptionStaging& s, const std::string& arg) { s.top_field_first = TextToInt(arg); }
+
+void VideoTag(OptionStaging& s, const std::string& arg) { s.video_codec_tag = ParseCodecTag(arg); }
+
+void NewVideo(OptionStaging& s, const std::string&) {
+    RequireOutput(s);
+    NewVideoStream(s, s.output_files.back());
+}
+
+void AudioRate(OptionStaging& s, const std::string& arg) {
+    s.audio_sample_rate = static_cast<int64_t>(ParseNumberInRange(s, "ar", arg, NumberKind::kInt64, 0, INT_MAX));
+}
+
+void AudioChannels(OptionStaging& s, const std::string& arg) {
+    s.audio_channels = static_cast<int64_t>(ParseNumberInRange(s, "ac", arg, NumberKind::kInt64, 0, INT_MAX));
+    s.audio_channel_mask = 0;
+}
+
+void AudioCodec(OptionStaging& s, const std::string& arg) { SetCodecName(arg, s.audio_codec_name, s.audio_stream_copy); }
+
+void AudioTag(OptionStaging& s, const std::string& arg) { s.audio_codec_tag = ParseCodecTag(arg); }
+
+void AudioVolume(OptionStaging& s, const std::string& arg) {
+    const long long volume = 256LL + 2LL * TextToInt(arg);
+    s.audio_volume = static_cast<int>(std::clamp<long long>(volume, INT_MIN, INT_MAX));
+}
+
+void NewAudio(OptionStaging& s, const std::string&) {
+    RequireOutput(s);
+    NewAudioStream(s, s.output_files.back());
+}
+
+void SampleFormat(OptionStaging& s, const std::string& arg) {
+    if (arg == "list") {
+        for (const char* name : {"none", "u8", "s16", "s32", "flt", "dbl"}) {
+            std::printf("%s\n", name);
+        }
+        AbortStaging(s, 0);
+        return;
+    }
+    s.audio_sample_fmt = av_get_sample_fmt(arg.c_str());
+}
+
+void SubtitleTag(OptionStaging& s, const std::string& arg) { s.subtitle_codec_tag = ParseCodecTag(arg); }
+
+}  // namespace vidmill::handlers
