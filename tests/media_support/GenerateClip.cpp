@@ -1,0 +1,253 @@
+#include "GenerateClip.h"
+
+#include "av/AvError.h"
+#include "av/CodecLock.h"
+#include "av/Handles.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace vidmill::test {
+namespace {
+
+struct Track {
+    AVStream* stream = nullptr;
+    av::CodecContextPtr enc;
+    int64_t next_pts = 0;
+};
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "GenerateClip: %s\n", what.c_str());
+    return false;
+}
+
+bool WritePackets(AVFormatContext* oc, Track& track, const AVFrame* frame) {
+    if (avcodec_send_frame(track.enc.get(), frame) < 0) {
+        return false;
+    }
+    av::PacketPtr packet = av::MakePacket();
+    while (true) {
+        const int ret = avcodec_receive_packet(track.enc.get(), packet.get());
+        if (ret == av::ErrorFromErrno(EAGAIN) || ret == av::kErrorEof) {
+            return true;
+        }
+        if (ret < 0) {
+            return false;
+        }
+        av_packet_rescale_ts(packet.get(), track.enc->time_base, track.stream->time_base);
+        packet->stream_index = track.stream->index;
+        if (av_interleaved_write_frame(oc, packet.get()) < 0) {
+            return false;
+        }
+    }
+}
+
+// Eight vertical bars that move one step per frame, in any YUV/RGB format
+// the scaler can make from RGB24.
+void FillBars(AVFrame* rgb, int index) {
+    static constexpr std::array<std::array<uint8_t, 3>, 8> kBars{{{255, 255, 255},
+                                                                  {255, 255, 0},
+                                                                  {0, 255, 255},
+                                                                  {0, 255, 0},
+                                                                  {255, 0, 255},
+                                                                  {255, 0, 0},
+                                                                  {0, 0, 255},
+                                                                  {16, 16, 16}}};
+    for (int y = 0; y < rgb->height; ++y) {
+        uint8_t* row = rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0];
+        for (int x = 0; x < rgb->width; ++x) {
+            const size_t bar = static_cast<size_t>(((x + index * 2) * 8 / rgb->width) % 8);
+            row[3 * x] = kBars[bar][0];
+            row[3 * x + 1] = kBars[bar][1];
+            row[3 * x + 2] = static_cast<uint8_t>(kBars[bar][2] ^ (y * 255 / rgb->height / 64));
+        }
+    }
+}
+
+bool AddTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
+    track.stream = avformat_new_stream(oc, nullptr);
+    track.enc.reset(avcodec_alloc_context3(codec));
+    return track.stream != nullptr && track.enc != nullptr;
+}
+
+bool OpenTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
+    if ((oc->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        track.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (av::OpenCodecContext(track.enc.get(), codec, nullptr) < 0) {
+        return Fail(std::string("cannot open encoder ") + codec->name);
+    }
+    track.stream->time_base = track.enc->time_base;
+    return avcodec_parameters_from_context(track.stream->codecpar, track.enc.get()) >= 0;
+}
+
+bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(spec.video_codec.c_str());
+    if (codec == nullptr) {
+        return Fail("no video encoder " + spec.video_codec);
+    }
+    if (!AddTrack(oc, track, codec)) {
+        return false;
+    }
+    AVCodecContext* enc = track.enc.get();
+    enc->width = spec.width;
+    enc->height = spec.height;
+    enc->time_base = AVRational{spec.fps_den, spec.fps_num};
+    enc->framerate = AVRational{spec.fps_num, spec.fps_den};
+    enc->pix_fmt = codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    enc->gop_size = 12;
+    enc->bit_rate = 400000;
+    enc->thread_count = 1;
+    track.stream->avg_frame_rate = enc->framerate;
+    return OpenTrack(oc, track, codec);
+}
+
+bool SetUpAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(spec.audio_codec.c_str());
+    if (codec == nullptr) {
+        return Fail("no audio encoder " + spec.audio_codec);
+    }
+    if (!AddTrack(oc, track, codec)) {
+        return false;
+    }
+    AVCodecContext* enc = track.enc.get();
+    enc->sample_rate = spec.sample_rate;
+    enc->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&enc->ch_layout, spec.channels);
+    enc->time_base = AVRational{1, spec.sample_rate};
+    enc->bit_rate = 64000;
+    return OpenTrack(oc, track, codec);
+}
+
+// One sample of the tone written into frame slot i in the frame's format.
+bool PutSample(AVFrame* frame, int channel, int i, double value) {
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int plane = planar ? channel : 0;
+    const int index = planar ? i : i * channels + channel;
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_S16:
+        reinterpret_cast<int16_t*>(frame->data[plane])[index] = static_cast<int16_t>(value * 12000);
+        return true;
+    case AV_SAMPLE_FMT_S32:
+        reinterpret_cast<int32_t*>(frame->data[plane])[index] = static_cast<int32_t>(value * 786432000);
+        return true;
+    case AV_SAMPLE_FMT_FLT:
+        reinterpret_cast<float*>(frame->data[plane])[index] = static_cast<float>(value * 0.36);
+        return true;
+    case AV_SAMPLE_FMT_DBL:
+        reinterpret_cast<double*>(frame->data[plane])[index] = value * 0.36;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
+    AVCodecContext* enc = track.enc.get();
+    av::FramePtr rgb = av::MakeFrame();
+    av::FramePtr frame = av::MakeFrame();
+    rgb->format = AV_PIX_FMT_RGB24;
+    rgb->width = frame->width = enc->width;
+    rgb->height = frame->height = enc->height;
+    frame->format = enc->pix_fmt;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0 || av_frame_get_buffer(frame.get(), 0) < 0) {
+        return false;
+    }
+    av::SwsContextPtr sws(sws_getContext(enc->width, enc->height, AV_PIX_FMT_RGB24, enc->width, enc->height,
+                                         enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!sws) {
+        return Fail("cannot convert pictures for the video encoder");
+    }
+    const auto frames = static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den));
+    for (int64_t i = 0; i < frames; ++i) {
+        if (av_frame_make_writable(frame.get()) < 0) {
+            return false;
+        }
+        FillBars(rgb.get(), static_cast<int>(i));
+        sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
+        frame->pts = i;
+        if (!WritePackets(oc, track, frame.get())) {
+            return Fail("video encoding failed");
+        }
+    }
+    return WritePackets(oc, track, nullptr);
+}
+
+bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
+    AVCodecContext* enc = track.enc.get();
+    const int frame_size = enc->frame_size > 0 ? enc->frame_size : 1024;
+    const auto total = static_cast<int64_t>(std::llround(spec.seconds * spec.sample_rate));
+    av::FramePtr frame = av::MakeFrame();
+    for (int64_t done = 0; done < total;) {
+        const int count = static_cast<int>(std::min<int64_t>(frame_size, total - done));
+        const bool small_ok = (enc->codec->capabilities &
+                               (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
+        av_frame_unref(frame.get());
+        frame->format = enc->sample_fmt;
+        frame->nb_samples = (count < frame_size && !small_ok) ? frame_size : count;
+        frame->sample_rate = enc->sample_rate;
+        av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+            return false;
+        }
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const double t = static_cast<double>(done + i) / spec.sample_rate;
+            const double value = i < count ? std::sin(2.0 * std::numbers::pi * spec.tone_hz * t) : 0.0;
+            for (int c = 0; c < frame->ch_layout.nb_channels; ++c) {
+                if (!PutSample(frame.get(), c, i, value)) {
+                    return Fail("unsupported sample format for the tone");
+                }
+            }
+        }
+        frame->pts = done;
+        if (!WritePackets(oc, track, frame.get())) {
+            return Fail("audio encoding failed");
+        }
+        done += count;
+    }
+    return WritePackets(oc, track, nullptr);
+}
+
+}  // namespace
+
+bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
+    AVFormatContext* raw = nullptr;
+    const std::string name = path.string();
+    avformat_alloc_output_context2(&raw, nullptr, spec.format.empty() ? nullptr : spec.format.c_str(), name.c_str());
+    if (raw == nullptr) {
+        return Fail("no muxer for " + name);
+    }
+    av::OutputFormatPtr oc(raw);
+    Track video;
+    Track audio;
+    if (!spec.video_codec.empty() && !SetUpVideo(oc.get(), video, spec)) {
+        return false;
+    }
+    if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
+        return false;
+    }
+    if (avio_open(&oc->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
+        return Fail("cannot write " + name);
+    }
+    if (avformat_write_header(oc.get(), nullptr) < 0) {
+        return Fail("cannot write the header of " + name);
+    }
+    if (video.enc && !WriteVideo(oc.get(), video, spec)) {
+        return false;
+    }
+    if (audio.enc && !WriteAudio(oc.get(), audio, spec)) {
+        return false;
+    }
+    if (av_write_trailer(oc.get()) < 0) {
+        return Fail("cannot finish " + name);
+    }
+    av::FreeCodecContext(video.enc);
+    av::FreeCodecContext(audio.enc);
+    return true;
+}
+
+}  // namespace vidmill::test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vidmill::test {
+
+// A short synthetic clip: moving colour bars and a sine tone.
+struct ClipSpec {
+    int width = 160;
+    int height = 120;
+    int fps_num = 25;  // 30000/1001 for 29.97
+    int fps_den = 1;
+    double seconds = 2.0;
+    std::string video_codec = "mpeg4";  // encoder name; empty for no video
+    std::string audio_codec = "aac";    // encoder name; empty for no audio
+    std::string format;                 // muxer name; empty: guessed from the file name
+    int sample_rate = 44100;
+    int channels = 2;
+    double tone_hz = 440.0;
+};
+
+// Writes the clip; false (with a line on standard error) when a codec or the
+// container is not available or writing failed.
+bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec);
+
+}  // namespace vidmill::test
