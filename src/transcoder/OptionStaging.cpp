@@ -45,12 +45,6 @@ OptionStaging& TheStaging() {
 }
 
 void AbortStaging(OptionStaging& staging, int code) {
-    // Outputs first: their files are closed by the handle deleters.
-    OptionStaging fresh;
-    fresh.allow_files = staging.allow_files;
-    fresh.rv40_platform = staging.rv40_platform;
-    fresh.recorded_inputs = std::move(staging.recorded_inputs);
-    fresh.recorded_outputs = std::move(staging.recorded_outputs);
     if (code == 0) {
         // Parsing goes on after "-pix_fmt list" and "-sample_fmt list": keep
         // the settings already given but drop every file and default.
@@ -70,8 +64,9 @@ void AbortStaging(OptionStaging& staging, int code) {
         staging.CreateDefaults();
         return;
     }
+    // Outputs first: their files are closed by the handle deleters.
     staging.output_files.clear();
-    staging = std::move(fresh);
+    staging.Reset();
     throw TranscodeAbort(-1);
 }
 

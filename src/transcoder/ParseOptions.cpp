@@ -18,6 +18,18 @@ std::string g_program_name;
     throw TranscodeAbort(-1);
 }
 
+// A double as float; values beyond the float range become infinite.
+float ToFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (value < -kMax) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
 void ApplyOption(OptionStaging& staging, const OptionEntry& entry, const char* name, const std::string& option_text,
                  const std::string& arg) {
     const unsigned flags = entry.flags;
@@ -32,9 +44,10 @@ void ApplyOption(OptionStaging& staging, const OptionEntry& entry, const char* n
         staging.*entry.int64_target = static_cast<int64_t>(
             ParseNumberInRange(staging, name, arg, NumberKind::kInt64, -9223372036854775808.0, 9223372036854775807.0));
     } else if ((flags & kFloat) != 0) {
-        staging.*entry.float_target = static_cast<float>(ParseNumberInRange(
-            staging, name, arg, NumberKind::kFloat, -std::numeric_limits<double>::infinity(),
-            std::numeric_limits<double>::infinity()));
+        const double value = ParseNumberInRange(staging, name, arg, NumberKind::kFloat,
+                                                -std::numeric_limits<double>::infinity(),
+                                                std::numeric_limits<double>::infinity());
+        staging.*entry.float_target = ToFloat(value);
     } else if ((flags & kFuncWithName) != 0) {
         if (entry.named_handler(staging, name, arg) < 0) {
             std::fprintf(stderr, "%s: unrecognized option '%s'\n", g_program_name.c_str(), option_text.c_str());

@@ -99,10 +99,12 @@ void RequireOutput(OptionStaging& s) {
 }  // namespace
 
 int Bitrate(OptionStaging& s, const char* name, const std::string& arg) {
-    float bits = static_cast<float>(std::strtod(arg.c_str(), nullptr)) * 1000.0f;
-    if (std::isnan(bits)) {
-        bits = 0.0f;
+    double kilobits = std::strtod(arg.c_str(), nullptr);
+    if (std::isnan(kilobits)) {
+        kilobits = 0.0;
     }
+    kilobits = std::clamp(kilobits, -1.0e30, 1.0e30);  // within the float range
+    float bits = static_cast<float>(kilobits) * 1000.0f;
     bits = std::clamp(bits, static_cast<float>(INT_MIN), 2147483520.0f);  // largest float below 2^31
     const int value = static_cast<int>(bits);
     if (SetGenericOption(s, name, std::to_string(value)) < 0) {
@@ -150,7 +152,7 @@ void FrameAspectRatio(OptionStaging& s, const std::string& arg) {
     } else {
         ratio = std::strtod(arg.c_str(), nullptr);
     }
-    if (ratio == 0.0 || !std::isfinite(ratio)) {
+    if (ratio == 0.0 || !std::isfinite(ratio) || std::fabs(ratio) > 1.0e30) {
         AbortWithMessage(s, "Incorrect aspect ratio specification.\n");
     }
     s.frame_aspect_ratio = static_cast<float>(ratio);
