@@ -98,6 +98,19 @@ TEST_F(TranscoderTest, UnrecognisedInputIsReported) {
     EXPECT_EQ(outcome.errors, junk.string() + ": Error while parsing header\n");
 }
 
+// "list" releases what was parsed so far and the parse goes on.
+TEST_F(TranscoderTest, ListValuesReleaseTheRequestSoFar) {
+    ParseOutcome pixel = Prepare("-pix_fmt list", "out.avi");
+    EXPECT_EQ(pixel.result, -1);
+    EXPECT_EQ(pixel.errors, "At least one input file must be specified\n");
+
+    ::testing::internal::CaptureStdout();
+    ParseOutcome sample = PrepareText("vidmill -sample_fmt list -y -i \"" + Clips().pal_mp4 + "\" " + Out("out.avi"));
+    const std::string listed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sample.result, 0) << sample.errors;
+    EXPECT_EQ(listed, "none\nu8\ns16\ns32\nflt\ndbl\n");
+}
+
 int OpenDescriptors() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
