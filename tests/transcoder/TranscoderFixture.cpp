@@ -75,3 +75,7 @@ int64_t MuxerOption(AVFormatContext* oc, const char* name) {
 }
 
 }  // namespace vidmill::test
+
+// libx265 keeps a buffer of its own global state after an encoder is opened
+// and closed; LeakSanitizer builds must not blame the transcoder for it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
