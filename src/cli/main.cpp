@@ -1,8 +1,9 @@
 // vidmill-cli: the headless front end on the engine. It brings the engine up in the
 // program folder exactly as the window program does (settings, log, languages) and
 // reports what it found.
-#include "core/VidmillCore.h"
 #include "app/ProgramFolder.h"
+#include "catalogue/CommandComposition.h"
+#include "core/VidmillCore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,9 @@ namespace {
 
 void PrintUsage() {
     std::fprintf(stderr,
-                 "usage: vidmill-cli [--program-folder DIR] info\n"
-                 "  info   start the engine and print the program folder, settings and languages\n");
+                 "usage: vidmill-cli [--program-folder DIR] info|profiles\n"
+                 "  info      start the engine and print the program folder, settings and languages\n"
+                 "  profiles  list every output profile with its transcoder options\n");
 }
 
 int Info(vidmill::VidmillCore& core) {
@@ -26,6 +28,29 @@ int Info(vidmill::VidmillCore& core) {
         std::printf(" \"%s\"", info.name.c_str());
     }
     std::printf("\n");
+    size_t count = 0;
+    for (const auto& group : core.catalogue()) {
+        count += group.profiles.size();
+    }
+    std::printf("profiles:       %zu in %zu groups, current \"%s\"\n", count, core.catalogue().size(),
+                core.currentProfile().name.c_str());
+    return 0;
+}
+
+// A profile's display text, or its name when the language has none.
+const std::string& DisplayName(vidmill::VidmillCore& core, const std::string& key) {
+    const std::string& text = core.languages().GetText(key);
+    return text.empty() ? key : text;
+}
+
+int Profiles(vidmill::VidmillCore& core) {
+    for (const auto& group : core.catalogue()) {
+        std::printf("%s\n", DisplayName(core, group.name).c_str());
+        for (const auto& profile : group.profiles) {
+            std::printf("  %-28s .%-5s %s\n", DisplayName(core, profile.name).c_str(), profile.extname.c_str(),
+                        vidmill::ComposeOptions(profile).c_str());
+        }
+    }
     return 0;
 }
 
@@ -37,7 +62,8 @@ int main(int argc, char** argv) {
         vidmill::SetProgramFolder(argv[arg + 1]);
         arg += 2;
     }
-    if (arg >= argc || std::strcmp(argv[arg], "info") != 0) {
+    const std::string command = arg < argc ? argv[arg] : "";
+    if (command != "info" && command != "profiles") {
         PrintUsage();
         return 1;
     }
@@ -46,7 +72,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", core.startupError().empty() ? "start-up failed" : core.startupError().c_str());
         return 2;
     }
-    const int status = Info(core);
+    const int status = command == "info" ? Info(core) : Profiles(core);
     core.ExitInstance();
     return status;
 }
