@@ -64,7 +64,7 @@ struct OptionStaging {
     int loop_input = 0;
     int loop_output = -1;
     int64_t verbose = 1;
-    int64_t thread_count = 1;
+    int64_t thread_count = 0;  // 0: the libraries choose (one thread per core)
     int video_sync_method = -1;
     int audio_sync_method = 0;
     float audio_drift_threshold = 0.1f;

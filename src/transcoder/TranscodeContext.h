@@ -2,6 +2,7 @@
 
 #include "av/Handles.h"
 #include "transcoder/MediaFiles.h"
+#include "transcoder/StreamRecords.h"
 
 #include <array>
 #include <atomic>
@@ -104,6 +105,16 @@ struct TranscodeContext {
 
     // Set by the FFmpeg encoder when SRT subtitles are burnt in.
     int subtitle_overlay = 0;
+
+    // --- per piece: built by RunTranscode's set-up, released when the piece
+    // ends (and by CleanupTranscode); worker thread only ----------------------
+    std::vector<InputStreamState> input_streams;
+    std::vector<OutputStreamState> output_streams;
+    std::vector<InputFileState> input_states;
+    av::PacketPtr read_packet;  // every packet read from an input
+    av::PacketPtr copy_packet;  // stream copy and subtitle packets
+    // Frame count of the first output stream, kept until the host has it.
+    int64_t first_stream_frames = 0;
 };
 
 }  // namespace vidmill

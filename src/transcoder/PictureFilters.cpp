@@ -1,0 +1,123 @@
+#include "transcoder/PictureFilters.h"
+
+#include "av/AvError.h"
+#include "transcoder/TranscodeHost.h"
+
+#include <algorithm>
+#include <string>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace vidmill {
+
+void FilterGraphDeleter::operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+
+bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
+    graph_.reset(avfilter_graph_alloc());
+    source_ = sink_ = nullptr;
+    graph_format_ = -1;
+    if (!graph_) {
+        return false;
+    }
+    const std::string args = "video_size=" + std::to_string(picture->width) + "x" + std::to_string(picture->height) +
+                             ":pix_fmt=" + std::to_string(picture->format) +
+                             ":time_base=" + std::to_string(time_base.num) + "/" +
+                             std::to_string(std::max(1, time_base.den)) + ":pixel_aspect=1/1";
+    AVFilterContext* yadif = nullptr;
+    if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr,
+                                     graph_.get()) < 0 ||
+        avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "deinterlace", "mode=0:deint=0", nullptr,
+                                     graph_.get()) < 0 ||
+        avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                     graph_.get()) < 0 ||
+        avfilter_link(source_, 0, yadif, 0) < 0 || avfilter_link(yadif, 0, sink_, 0) < 0 ||
+        avfilter_graph_config(graph_.get(), nullptr) < 0) {
+        graph_.reset();
+        return false;
+    }
+    graph_width_ = picture->width;
+    graph_height_ = picture->height;
+    graph_format_ = picture->format;
+    if (!deinterlaced_) {
+        deinterlaced_ = av::MakeFrame();
+    }
+    return static_cast<bool>(deinterlaced_);
+}
+
+AVFrame* PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base) {
+    if (!graph_ || picture->width != graph_width_ || picture->height != graph_height_ ||
+        picture->format != graph_format_) {
+        if (!MakeGraph(picture, time_base)) {
+            return nullptr;
+        }
+    }
+    // yadif answers one picture late: the first picture passes as decoded.
+    if (av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(picture), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+        return nullptr;
+    }
+    av_frame_unref(deinterlaced_.get());
+    const int got = av_buffersink_get_frame(sink_, deinterlaced_.get());
+    if (got == av::ErrorFromErrno(EAGAIN)) {
+        return const_cast<AVFrame*>(picture);
+    }
+    return got < 0 ? nullptr : deinterlaced_.get();
+}
+
+AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITranscodeHost& host) {
+    const auto format = static_cast<AVPixelFormat>(picture->format);
+    if (format == AV_PIX_FMT_BGRA) {
+        if (av_frame_make_writable(picture) < 0) {
+            return nullptr;
+        }
+        host.DrawSubtitles(picture, time_ms);
+        return picture;
+    }
+    const int w = picture->width;
+    const int h = picture->height;
+    constexpr int kFlags = SWS_SPLINE;
+    to_bgra_.reset(sws_getCachedContext(to_bgra_.release(), w, h, format, w, h, AV_PIX_FMT_BGRA, kFlags, nullptr,
+                                        nullptr, nullptr));
+    from_bgra_.reset(sws_getCachedContext(from_bgra_.release(), w, h, AV_PIX_FMT_BGRA, w, h, format, kFlags, nullptr,
+                                          nullptr, nullptr));
+    if (!to_bgra_ || !from_bgra_) {
+        return nullptr;
+    }
+    auto ready = [](av::FramePtr& frame, int width, int height, AVPixelFormat fmt) {
+        if (!frame) {
+            frame = av::MakeFrame();
+            if (!frame) {
+                return false;
+            }
+        }
+        if (frame->width != width || frame->height != height || frame->format != fmt || frame->buf[0] == nullptr) {
+            av_frame_unref(frame.get());
+            frame->width = width;
+            frame->height = height;
+            frame->format = fmt;
+            return av_frame_get_buffer(frame.get(), 0) >= 0;
+        }
+        return av_frame_make_writable(frame.get()) >= 0;
+    };
+    if (!ready(bgra_, w, h, AV_PIX_FMT_BGRA) || !ready(overlaid_, w, h, format)) {
+        return nullptr;
+    }
+    sws_scale(to_bgra_.get(), picture->data, picture->linesize, 0, h, bgra_->data, bgra_->linesize);
+    host.DrawSubtitles(bgra_.get(), time_ms);
+    sws_scale(from_bgra_.get(), bgra_->data, bgra_->linesize, 0, h, overlaid_->data, overlaid_->linesize);
+    av_frame_copy_props(overlaid_.get(), picture);
+    return overlaid_.get();
+}
+
+}  // namespace vidmill

@@ -1,0 +1,55 @@
+#include "av/CodecLock.h"
+#include "transcoder/TranscodeStages.h"
+
+#include <cstdio>
+
+// Ending a piece: draining, trailers, the frame count, closing the codecs.
+namespace vidmill {
+
+void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
+    if (ctx.input_finished != 0) {
+        for (size_t i = 0; i < ctx.input_streams.size(); ++i) {
+            if (ctx.input_streams[i].decoding_needed) {
+                ProcessPacket(ctx, host, static_cast<int>(i), nullptr);
+            }
+        }
+    } else if (ctx.stop.load() == 0) {
+        // A piece cut by its time or size limit: the pictures and samples the
+        // encoders still hold are inside the piece, so they are written too
+        // (the next piece starts after them). A stop drains nothing.
+        for (OutputStreamState& ost : ctx.output_streams) {
+            DrainEncoder(ctx, host, ost);
+        }
+    }
+    // The trailer is written in every case so that a cut piece stays playable.
+    for (size_t f = 0; f < ctx.output_files.size(); ++f) {
+        if (av_write_trailer(ctx.output_files[f].container.get()) < 0) {
+            std::fprintf(stderr, "Could not write trailer for output file #%zu\n", f);
+        }
+    }
+    ctx.first_stream_frames = ctx.output_streams.empty() ? 0 : ctx.output_streams.front().frame_number;
+    host.SetFrameCount(ctx.first_stream_frames);
+    ReleasePiece(ctx);
+}
+
+void ReleasePiece(TranscodeContext& ctx) {
+    for (OutputFile& output : ctx.output_files) {
+        for (OutputStreamSetup& setup : output.streams) {
+            av::FreeCodecContext(setup.encoder_context);
+        }
+    }
+    for (InputFile& input : ctx.input_files) {
+        for (InputStreamSetup& setup : input.streams) {
+            av::FreeCodecContext(setup.decoder_context);
+        }
+    }
+    // Pass-2 statistics buffers, log files, FIFOs, pictures, scalers and
+    // resamplers go with the records.
+    ctx.output_streams.clear();
+    ctx.input_streams.clear();
+    ctx.input_states.clear();
+    ctx.read_packet.reset();
+    ctx.copy_packet.reset();
+}
+
+}  // namespace vidmill

@@ -1,0 +1,352 @@
+#include "av/AvError.h"
+#include "transcoder/TranscodeStages.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+// Set-up steps 1-6 of RunTranscode: the stream records, the choice of each
+// output stream's source, and the parameters of copied and encoded streams.
+namespace vidmill {
+namespace {
+
+std::string StreamText(int file, int stream) { return "#" + std::to_string(file) + "." + std::to_string(stream); }
+
+AVMediaType TypeOf(const InputStreamState& ist) { return ist.stream->codecpar->codec_type; }
+
+int FindInputStream(const TranscodeContext& ctx, int file, int stream) {
+    if (file < 0 || file >= static_cast<int>(ctx.input_states.size())) {
+        return -1;
+    }
+    const InputFileState& state = ctx.input_states[static_cast<size_t>(file)];
+    return stream >= 0 && stream < state.stream_count ? state.first_stream + stream : -1;
+}
+
+void BuildInputRecords(TranscodeContext& ctx) {
+    ctx.input_streams.clear();
+    ctx.input_states.clear();
+    for (size_t f = 0; f < ctx.input_files.size(); ++f) {
+        InputFile& input = ctx.input_files[f];
+        InputFileState state;
+        state.first_stream = static_cast<int>(ctx.input_streams.size());
+        state.stream_count = static_cast<int>(input.streams.size());
+        ctx.input_states.push_back(state);
+        for (size_t s = 0; s < input.streams.size(); ++s) {
+            InputStreamState ist;
+            ist.file_index = static_cast<int>(f);
+            ist.stream_index = static_cast<int>(s);
+            ist.stream = input.streams[s].stream;
+            ist.decoder = input.streams[s].decoder_context.get();
+            ist.decoder_codec = input.streams[s].forced_decoder;
+            ist.ts_scale = input.streams[s].ts_scale;
+            ctx.input_streams.push_back(std::move(ist));
+        }
+    }
+}
+
+// Step 4 without maps: a program's stream, else the first unused stream of
+// the type, else the last stream of the type even if used.
+int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
+    if (ctx.program_id != 0) {
+        for (size_t f = 0; f < ctx.input_files.size(); ++f) {
+            const AVFormatContext* ic = ctx.input_files[f].container.get();
+            for (unsigned p = 0; p < ic->nb_programs; ++p) {
+                const AVProgram* program = ic->programs[p];
+                if (program->id != ctx.program_id) {
+                    continue;
+                }
+                for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+                    const int index = FindInputStream(ctx, static_cast<int>(f),
+                                                      static_cast<int>(program->stream_index[k]));
+                    if (index >= 0 && ctx.input_streams[static_cast<size_t>(index)].discard &&
+                        TypeOf(ctx.input_streams[static_cast<size_t>(index)]) == type) {
+                        return index;
+                    }
+                }
+            }
+        }
+        return -1;
+    }
+    int last = -1;
+    for (size_t i = 0; i < ctx.input_streams.size(); ++i) {
+        if (TypeOf(ctx.input_streams[i]) != type) {
+            continue;
+        }
+        if (ctx.input_streams[i].discard) {
+            return static_cast<int>(i);
+        }
+        last = static_cast<int>(i);
+    }
+    return last;
+}
+
+void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist) {
+    AVCodecParameters* par = ost.stream->codecpar;
+    const AVCodecParameters* src = ist.stream->codecpar;
+    const unsigned forced_tag = ost.encoder->codec_tag;
+    const AVRational sar = ost.stream->sample_aspect_ratio;
+    if (avcodec_parameters_copy(par, src) < 0) {
+        AbortTranscode(ctx, host, "Could not copy the stream parameters\n");
+    }
+    // Keep the source tag only where the output format accepts it.
+    const AVOutputFormat* format = ctx.output_files[static_cast<size_t>(ost.file_index)].container->oformat;
+    unsigned tag = 0;
+    if (forced_tag != 0) {
+        par->codec_tag = forced_tag;
+    } else if (format->codec_tag == nullptr || av_codec_get_id(format->codec_tag, src->codec_tag) == src->codec_id ||
+               av_codec_get_tag2(format->codec_tag, src->codec_id, &tag) == 0) {
+        par->codec_tag = src->codec_tag;
+    } else {
+        par->codec_tag = 0;
+    }
+    ost.stream->time_base = ist.stream->time_base;
+    ost.stream->avg_frame_rate = ist.stream->avg_frame_rate;
+    ost.stream->r_frame_rate = ist.stream->r_frame_rate;
+    switch (par->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+        if (ctx.audio_volume != 256) {
+            AbortTranscode(ctx, host, "-acodec copy and -vol are incompatible (frames are not decoded)\n");
+        }
+        if ((par->block_align == 1 && par->codec_id == AV_CODEC_ID_MP3) || par->codec_id == AV_CODEC_ID_AC3) {
+            par->block_align = 0;
+        }
+        break;
+    case AVMEDIA_TYPE_VIDEO:
+        if (sar.num > 0 && sar.den > 0) {
+            par->sample_aspect_ratio = sar;
+        } else {
+            ost.stream->sample_aspect_ratio = par->sample_aspect_ratio;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Crop, pad and resampling of an encoded video stream.
+void SetUpVideoEncoding(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
+                        const InputStreamState& ist) {
+    const AVCodecParameters* src = ist.stream->codecpar;
+    const auto src_format = static_cast<AVPixelFormat>(src->format);
+    if (src_format == AV_PIX_FMT_NONE) {
+        AbortTranscode(ctx, host, "Video pixel format is unknown, stream cannot be decoded\n");
+    }
+    AVCodecContext* enc = ost.encoder;
+    ost.crop = ctx.crop_top != 0 || ctx.crop_bottom != 0 || ctx.crop_left != 0 || ctx.crop_right != 0;
+    ost.pad = ctx.pad_top != 0 || ctx.pad_bottom != 0 || ctx.pad_left != 0 || ctx.pad_right != 0;
+    ost.resample = enc->width != src->width - ctx.crop_left - ctx.crop_right + ctx.pad_left + ctx.pad_right ||
+                   enc->height != src->height - ctx.crop_top - ctx.crop_bottom + ctx.pad_top + ctx.pad_bottom ||
+                   enc->pix_fmt != src_format;
+    ost.top_band = ost.orig_top = ctx.crop_top;
+    ost.bottom_band = ost.orig_bottom = ctx.crop_bottom;
+    ost.left_band = ost.orig_left = ctx.crop_left;
+    ost.right_band = ost.orig_right = ctx.crop_right;
+    ost.pad_top = ctx.pad_top;
+    ost.pad_bottom = ctx.pad_bottom;
+    ost.pad_left = ctx.pad_left;
+    ost.pad_right = ctx.pad_right;
+    ost.scaler_src_width = src->width;
+    ost.scaler_src_height = src->height;
+    ost.scaler_src_format = src_format;
+    ost.view = av::MakeFrame();
+    if (!ost.view) {
+        AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
+    }
+    if (ost.pad || ost.resample) {
+        ost.picture = av::MakeFrame();
+        if (!ost.picture) {
+            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
+        }
+        ost.picture->width = enc->width;
+        ost.picture->height = enc->height;
+        ost.picture->format = enc->pix_fmt;
+        if (enc->width <= 0 || enc->height <= 0 || av_frame_get_buffer(ost.picture.get(), 0) < 0) {
+            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
+        }
+    }
+    int64_t flags = SWS_BICUBIC;
+    if (ctx.sws_defaults && av_opt_get_int(ctx.sws_defaults.get(), "sws_flags", 0, &flags) >= 0) {
+        ctx.sws_flags = static_cast<int>(flags);
+    }
+    ost.scaler_flags = ctx.sws_flags;
+    if (ost.resample) {
+        ost.scaler.reset(sws_getCachedContext(nullptr, src->width - ost.left_band - ost.right_band,
+                                              src->height - ost.top_band - ost.bottom_band, src_format,
+                                              enc->width - ost.pad_left - ost.pad_right,
+                                              enc->height - ost.pad_top - ost.pad_bottom, enc->pix_fmt,
+                                              ost.scaler_flags, nullptr, nullptr, nullptr));
+        if (!ost.scaler) {
+            AbortTranscode(ctx, host, "Cannot get resampling context\n");
+        }
+    }
+}
+
+std::string SystemError() { return std::strerror(errno); }
+
+void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, int overall_index) {
+    AVCodecContext* enc = ost.encoder;
+    if ((enc->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) {
+        return;
+    }
+    const std::string prefix = ctx.pass_logfile_prefix.empty() ? "ffmpeg2pass" : ctx.pass_logfile_prefix;
+    const std::string name = prefix + "-" + std::to_string(overall_index) + ".log";
+    // libx264 keeps its statistics itself, in the file named by its option.
+    if (ost.encoder_codec != nullptr && std::strcmp(ost.encoder_codec->name, "libx264") == 0) {
+        av_opt_set(enc->priv_data, "stats", name.c_str(), 0);
+        return;
+    }
+    if ((enc->flags & AV_CODEC_FLAG_PASS1) != 0) {
+        ost.pass_log.reset(std::fopen(name.c_str(), "wb"));
+        if (!ost.pass_log) {
+            AbortTranscode(ctx, host, "Cannot write log file '" + name + "' for pass-1 encoding: " + SystemError() + "\n");
+        }
+        return;
+    }
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        AbortTranscode(ctx, host, "Cannot read log file '" + name + "' for pass-2 encoding: " + SystemError() + "\n");
+    }
+    std::string text;
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), file)) > 0) {
+        text.append(block, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        AbortTranscode(ctx, host, "Cannot read log file '" + name + "' for pass-2 encoding: " + SystemError() + "\n");
+    }
+    ost.pass_stats.reset(static_cast<char*>(av_malloc(text.size() + 1)));
+    if (!ost.pass_stats) {
+        AbortTranscode(ctx, host, "Could not allocate log buffer\n");
+    }
+    std::memcpy(ost.pass_stats.get(), text.c_str(), text.size() + 1);
+    enc->stats_in = ost.pass_stats.get();
+}
+
+}  // namespace
+
+int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
+    BuildInputRecords(ctx);  // step 1
+
+    int total_outputs = 0;  // step 2
+    for (size_t f = 0; f < ctx.output_files.size(); ++f) {
+        if (ctx.output_files[f].streams.empty()) {
+            AbortTranscode(ctx, host, "Output file #" + std::to_string(f) + " does not contain any stream\n");
+        }
+        total_outputs += static_cast<int>(ctx.output_files[f].streams.size());
+    }
+
+    if (!ctx.stream_maps.empty()) {  // step 3
+        if (static_cast<int>(ctx.stream_maps.size()) != total_outputs) {
+            AbortTranscode(ctx, host, "Number of stream maps must match number of output streams\n");
+        }
+        for (const StreamMap& map : ctx.stream_maps) {
+            if (FindInputStream(ctx, map.file_index, map.stream_index) < 0) {
+                AbortTranscode(ctx, host,
+                               "Could not find input stream " + StreamText(map.file_index, map.stream_index) + "\n");
+            }
+            if (FindInputStream(ctx, map.sync_file_index, map.sync_stream_index) < 0) {
+                AbortTranscode(ctx, host, "Could not find sync stream " +
+                                              StreamText(map.sync_file_index, map.sync_stream_index) + "\n");
+            }
+        }
+    }
+
+    ctx.output_streams.clear();  // step 4
+    for (size_t f = 0; f < ctx.output_files.size(); ++f) {
+        OutputFile& output = ctx.output_files[f];
+        for (size_t s = 0; s < output.streams.size(); ++s) {
+            OutputStreamSetup& setup = output.streams[s];
+            OutputStreamState ost;
+            ost.file_index = static_cast<int>(f);
+            ost.stream_index = static_cast<int>(s);
+            ost.stream = setup.stream;
+            ost.encoder = setup.encoder_context.get();
+            ost.encoder_codec = setup.encoder;
+            ost.stream_copy = setup.stream_copy;
+            const size_t position = ctx.output_streams.size();
+            int source = -1;
+            if (!ctx.stream_maps.empty()) {
+                const StreamMap& map = ctx.stream_maps[position];
+                source = FindInputStream(ctx, map.file_index, map.stream_index);
+                if (TypeOf(ctx.input_streams[static_cast<size_t>(source)]) != setup.type) {
+                    AbortTranscode(ctx, host, "Codec type mismatch for mapping " +
+                                                  StreamText(map.file_index, map.stream_index) + " -> " +
+                                                  StreamText(static_cast<int>(f), static_cast<int>(s)) + "\n");
+                }
+                ost.sync_index = FindInputStream(ctx, map.sync_file_index, map.sync_stream_index);
+            } else {
+                source = ChooseSource(ctx, setup.type);
+                if (source < 0) {
+                    AbortTranscode(ctx, host, "Could not find input stream matching output stream " +
+                                                  StreamText(static_cast<int>(f), static_cast<int>(s)) + "\n");
+                }
+                ost.sync_index = source;
+            }
+            ost.source_index = source;
+            ctx.input_streams[static_cast<size_t>(source)].discard = false;
+            ctx.input_streams[static_cast<size_t>(source)].outputs.push_back(static_cast<int>(position));
+            ost.packet = av::MakePacket();
+            if (!ost.packet) {
+                return av::ErrorFromErrno(ENOMEM);
+            }
+            ctx.output_streams.push_back(std::move(ost));
+        }
+    }
+
+    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {  // step 5
+        OutputStreamState& ost = ctx.output_streams[i];
+        InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
+        const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);
+        if (language != nullptr && av_dict_get(ost.stream->metadata, "language", nullptr, 0) == nullptr) {
+            av_dict_set(&ost.stream->metadata, "language", language->value, 0);
+        }
+        if (ost.stream_copy) {
+            CopyParameters(ctx, host, ost, ist);
+            continue;
+        }
+        ost.encoder->bits_per_raw_sample = ist.stream->codecpar->bits_per_raw_sample;
+        ost.encoder->chroma_sample_location = ist.stream->codecpar->chroma_location;
+        switch (ost.encoder->codec_type) {
+        case AVMEDIA_TYPE_AUDIO:
+            ost.fifo.reset(av_audio_fifo_alloc(ost.encoder->sample_fmt,
+                                               std::max(1, ost.encoder->ch_layout.nb_channels), 1024));
+            ost.audio_frame = av::MakeFrame();
+            if (!ost.fifo || !ost.audio_frame) {
+                return av::ErrorFromErrno(ENOMEM);
+            }
+            ost.audio_resample = ost.encoder->sample_rate != ist.stream->codecpar->sample_rate ||
+                                 ctx.audio_sync_method > 1;
+            break;
+        case AVMEDIA_TYPE_VIDEO:
+            SetUpVideoEncoding(ctx, host, ost, ist);
+            break;
+        case AVMEDIA_TYPE_SUBTITLE:
+            break;
+        default:
+            AbortTranscode(ctx, host, "Output stream " + StreamText(ost.file_index, ost.stream_index) +
+                                          " has an unknown media type\n");
+        }
+        ost.encoding_needed = true;
+        ist.decoding_needed = true;
+        SetUpTwoPass(ctx, host, ost, static_cast<int>(i));
+    }
+    for (InputStreamState& ist : ctx.input_streams) {
+        if (ist.decoding_needed) {
+            ist.decoded = av::MakeFrame();
+            if (!ist.decoded) {
+                return av::ErrorFromErrno(ENOMEM);
+            }
+        }
+    }
+    ctx.read_packet = av::MakePacket();
+    ctx.copy_packet = av::MakePacket();
+    if (!ctx.read_packet || !ctx.copy_packet) {
+        return av::ErrorFromErrno(ENOMEM);
+    }
+    return 0;
+}
+
+}  // namespace vidmill

@@ -1,0 +1,215 @@
+#include "app/ProcessFlags.h"
+#include "av/AvError.h"
+#include "transcoder/RunTranscode.h"
+#include "transcoder/TranscodeStages.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+// RunTranscode: set-up, the main loop that chooses an input, reads a packet
+// and hands it on, and the end of the piece.
+namespace vidmill {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Output time of a stream in seconds: frames for video, timestamps otherwise.
+double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost) {
+    if (ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+        return static_cast<double>(ost.sync_opts) * av_q2d(ost.encoder->time_base);
+    }
+    if (ost.stream_copy) {
+        return ost.output_time;
+    }
+    const InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
+    return static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+}
+
+bool ReachedFrameLimit(const TranscodeContext& ctx, const OutputStreamState& ost) {
+    const AVMediaType type = ost.stream->codecpar->codec_type;
+    const size_t slot = type == AVMEDIA_TYPE_VIDEO   ? 0
+                        : type == AVMEDIA_TYPE_AUDIO ? 1
+                        : type == AVMEDIA_TYPE_DATA  ? 2
+                                                     : 3;
+    return ost.frame_number >= ctx.max_frames[slot];
+}
+
+struct Choice {
+    int file = -1;
+    double time = 0.0;  // smallest output time
+    bool any_empty = false;
+    bool limit_reached = false;
+};
+
+Choice ChooseInput(const TranscodeContext& ctx) {
+    Choice choice;
+    double best = std::numeric_limits<double>::max();
+    double smallest_time = std::numeric_limits<double>::max();
+    for (const OutputStreamState& ost : ctx.output_streams) {
+        const InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
+        const InputFileState& file = ctx.input_states[static_cast<size_t>(ist.file_index)];
+        if (file.momentarily_empty) {
+            choice.any_empty = true;
+            continue;
+        }
+        const double time = OutputTime(ctx, ost);
+        const double key = ctx.input_sync != 0 ? static_cast<double>(ist.pts) / av::kTimeBase : time;
+        if (time < smallest_time) {
+            smallest_time = time;
+        }
+        if (!file.ended && key < best) {
+            best = key;
+            choice.file = ist.file_index;
+        }
+        if (ReachedFrameLimit(ctx, ost)) {
+            choice.limit_reached = true;
+        }
+    }
+    choice.time = smallest_time == std::numeric_limits<double>::max() ? 0.0 : smallest_time;
+    if (choice.limit_reached) {
+        choice.file = -1;
+    }
+    return choice;
+}
+
+void ReportProgress(const TranscodeContext& ctx, ITranscodeHost& host, double output_time) {
+    const AVFormatContext* last = ctx.input_files.back().container.get();
+    if (last->duration <= 0 || last->duration == av::kNoPts) {
+        return;  // unknown length: the progress stays where it was
+    }
+    const float percent = static_cast<float>((ctx.elapsed_seconds + output_time) * 1000000.0 * 99.0 /
+                                             static_cast<double>(last->duration));
+    host.SetProgress(std::clamp(percent, 0.0f, 99.0f));
+}
+
+// Shifts the packet by the input's offset, applies the stream's scale and
+// corrects discontinuities of formats that declare them.
+void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState& ist, AVPacket* packet) {
+    const AVRational tb = ist.stream->time_base;
+    const int64_t offset = av_rescale_q(input.ts_offset, av::kTimeBaseQ, tb);
+    if (packet->dts != av::kNoPts) {
+        packet->dts += offset;
+    }
+    if (packet->pts != av::kNoPts) {
+        packet->pts += offset;
+    }
+    if (ist.ts_scale != 0.0) {
+        if (packet->pts != av::kNoPts) {
+            packet->pts = std::llround(static_cast<double>(packet->pts) * ist.ts_scale);
+        }
+        if (packet->dts != av::kNoPts) {
+            packet->dts = std::llround(static_cast<double>(packet->dts) * ist.ts_scale);
+        }
+    }
+    const AVInputFormat* format = input.container->iformat;
+    if (packet->dts == av::kNoPts || ist.next_pts == av::kNoPts || ctx.copy_ts != 0 ||
+        (format->flags & AVFMT_TS_DISCONT) == 0) {
+        return;
+    }
+    const int64_t dts = av_rescale_q(packet->dts, tb, av::kTimeBaseQ);
+    const int64_t delta = dts - ist.next_pts;
+    const auto threshold = static_cast<int64_t>(static_cast<double>(ctx.dts_delta_threshold) * av::kTimeBase);
+    if (std::llabs(delta) > threshold || dts + 1 < ist.pts) {
+        input.ts_offset -= delta;
+        const int64_t shift = av_rescale_q(delta, av::kTimeBaseQ, tb);
+        packet->dts -= shift;
+        if (packet->pts != av::kNoPts) {
+            packet->pts -= shift;
+        }
+    }
+}
+
+}  // namespace
+
+void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
+    AVPacket* packet = ctx.read_packet.get();
+    while (ctx.stop.load() == 0) {
+        while (host.IsPaused() && ctx.stop.load() == 0) {  // 1
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        if (ctx.stop.load() != 0) {
+            break;
+        }
+        if (g_background.load()) {  // 2
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        const Choice choice = ChooseInput(ctx);  // 3
+        if (choice.file < 0) {  // 4
+            if (choice.any_empty && !choice.limit_reached) {
+                for (InputFileState& state : ctx.input_states) {
+                    state.momentarily_empty = false;
+                }
+                std::this_thread::sleep_for(milliseconds(1000));
+                continue;
+            }
+            ctx.input_finished = 1;
+            break;
+        }
+        ReportProgress(ctx, host, choice.time);  // 5
+        const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
+        if (limit <= choice.time) {  // 6
+            ctx.elapsed_seconds += choice.time;
+            break;
+        }
+        AVIOContext* pb = ctx.output_files.front().container->pb;  // 7
+        if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
+            ctx.elapsed_seconds += choice.time;
+            break;
+        }
+
+        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];  // 8
+        InputFileState& state = ctx.input_states[static_cast<size_t>(choice.file)];
+        const int read = av_read_frame(input.container.get(), packet);
+        if (read == av::ErrorFromErrno(EAGAIN)) {
+            state.momentarily_empty = true;
+            continue;
+        }
+        if (read < 0) {
+            state.ended = true;
+            if (ctx.shortest != 0) {
+                break;
+            }
+            continue;
+        }
+        for (InputFileState& s : ctx.input_states) {  // 9
+            s.momentarily_empty = false;
+        }
+        if (packet->stream_index < 0 || packet->stream_index >= state.stream_count) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const int index = state.first_stream + packet->stream_index;
+        InputStreamState& ist = ctx.input_streams[static_cast<size_t>(index)];
+        if (ist.discard) {
+            av_packet_unref(packet);
+            continue;
+        }
+        AdjustTimestamps(ctx, input, ist, packet);  // 10, 11
+        if (ProcessPacket(ctx, host, index, packet) < 0) {  // 12
+            std::fprintf(stderr, "Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
+        }
+        av_packet_unref(packet);
+    }
+}
+
+int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
+    int result = SetUpStreams(ctx, host);
+    if (result == 0) {
+        result = OpenCodecsAndHeaders(ctx, host);
+    }
+    if (result < 0) {
+        ReleasePiece(ctx);
+        return result;
+    }
+    ctx.timer_start = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();  // 13
+    RunLoop(ctx, host);
+    EndPiece(ctx, host);
+    return 0;
+}
+
+}  // namespace vidmill

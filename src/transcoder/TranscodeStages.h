@@ -1,0 +1,56 @@
+#pragma once
+
+#include "transcoder/TranscodeContext.h"
+#include "transcoder/TranscodeHost.h"
+
+#include <string>
+
+// The stages of RunTranscode, one file each. Every function runs on the job's
+// worker thread; the ones that meet a fatal error print its message and leave
+// through AbortTranscode.
+namespace vidmill {
+
+// Prints message on standard error, releases the job and raises TranscodeAbort.
+[[noreturn]] void AbortTranscode(TranscodeContext& ctx, ITranscodeHost& host, const std::string& message);
+
+// Set-up steps 1-6: stream records, maps, source choice, copy and encoding
+// parameters, two-pass files. Returns 0 or -12.
+int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host);
+// Set-up steps 7-12: codecs, metadata, headers, the stream mapping. Returns 0,
+// or -22 after printing the refusal.
+int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& host);
+
+// The main loop; sets ctx.input_finished when the inputs are exhausted.
+void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
+
+// Processes one packet of an input stream; a null packet drains its decoder
+// and the encoders it feeds. Returns a negative code when decoding failed.
+int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet);
+
+// Output steps for one output stream fed by an input stream.
+void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
+                 AVFrame* picture);
+void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
+                 AVFrame* samples);
+void OutputSubtitle(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
+                    const AVSubtitle& subtitle);
+void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
+                const AVPacket* packet);
+
+// Sends frame (null: drain) to the stream's encoder and writes every packet
+// that comes out.
+void EncodeAndWrite(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVFrame* frame);
+// Drains the audio FIFO and the encoder of a stream at the end of the input.
+void DrainEncoder(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost);
+
+// Runs the stream's bitstream filters on packet and writes the result with
+// the interleaving writer; takes the packet's reference.
+void WritePacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVPacket* packet);
+
+// Ends the piece: drains when finished, writes the trailers, reports the
+// frame count, closes the codecs and releases the records.
+void EndPiece(TranscodeContext& ctx, ITranscodeHost& host);
+// Closes every codec under the codec lock and releases the piece's records.
+void ReleasePiece(TranscodeContext& ctx);
+
+}  // namespace vidmill
