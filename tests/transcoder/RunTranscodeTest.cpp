@@ -1,0 +1,235 @@
+#include "ConversionSupport.h"
+#include "GenerateClip.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace vidmill::test {
+namespace {
+
+class RunTranscodeTest : public TranscoderTest {
+protected:
+    // Parses and runs one piece; the output is a file of the test's folder.
+    RunOutcome Convert(const std::string& options, const std::string& output_name,
+                       const std::string& input = Clips().pal_mp4) {
+        ParseOutcome parsed = Prepare(options, output_name, input);
+        EXPECT_EQ(parsed.result, 0) << parsed.errors;
+        if (parsed.result != 0) {
+            return RunOutcome{-1, false, parsed.errors};
+        }
+        ctx_ = std::move(parsed.ctx);
+        return RunPiece(*ctx_, host_);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::unique_ptr<TranscodeContext> ctx_;
+    TestHost host_;
+};
+
+struct ConversionCase {
+    const char* name;
+    std::string options;
+    std::string output;
+    const char* video;  // expected codec, or "" for none
+    const char* audio;
+    int width, height;
+    int64_t frames;  // video packets; -1 to skip
+};
+
+// The shared 2 s clip is 160x120 at 25 fps, MPEG-4 + AAC.
+const ConversionCase kConversions[] = {
+    {"AviMpeg4Mp3", "-vcodec mpeg4 -b 300 -s 96x72 -acodec libmp3lame -ab 64", "a.avi", "mpeg4", "mp3", 96, 72, 50},
+    {"Mp4X264Aac", "-vcodec libx264 -preset ultrafast -acodec aac -ab 96", "b.mp4", "h264", "aac", 160, 120, 50},
+    {"CopyToMkv", "-vcodec copy -acodec copy", "c.mkv", "mpeg4", "aac", 160, 120, 50},
+    {"VsyncDropsTo10Fps", "-an -vcodec mpeg4 -r 10", "d.avi", "mpeg4", "", 160, 120, 20},
+    // Each picture is written until the next one arrives: the last one once.
+    {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 99},
+    {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, -1},
+    {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50},
+    {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50},
+};
+
+class ConversionTable : public RunTranscodeTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(ConversionTable, WritesTheExpectedStreams) {
+    const ConversionCase& c = GetParam();
+    const RunOutcome run = Convert(c.options, c.output);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    ASSERT_FALSE(run.aborted) << run.errors;
+    EXPECT_NE(run.errors.find("Stream mapping:\n  Stream #0."), std::string::npos) << run.errors;
+    EXPECT_EQ(ctx_->input_finished, 1);
+
+    const ProbeResult probe = Probe(Path(c.output));
+    ASSERT_TRUE(probe.opened);
+    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    if (*c.video != '\0') {
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->codec, c.video);
+        EXPECT_EQ(video->width, c.width);
+        EXPECT_EQ(video->height, c.height);
+        if (c.frames >= 0) {
+            EXPECT_NEAR(static_cast<double>(video->packets), static_cast<double>(c.frames), 1.0);
+            EXPECT_NEAR(static_cast<double>(host_.frame_count), static_cast<double>(c.frames), 1.0);
+        }
+        EXPECT_NEAR(video->duration, 2.0, 0.15);
+    } else {
+        EXPECT_EQ(video, nullptr);
+    }
+    if (*c.audio != '\0') {
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->codec, c.audio);
+        EXPECT_NEAR(audio->duration, 2.0, 0.15);
+    } else {
+        EXPECT_EQ(audio, nullptr);
+    }
+    EXPECT_GT(host_.progress.load(), 90.0f);
+    EXPECT_LE(host_.progress.load(), 99.0f);
+    EXPECT_EQ(host_.state, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ConversionTable, ::testing::ValuesIn(kConversions),
+                         [](const ::testing::TestParamInfo<ConversionCase>& param) { return param.param.name; });
+
+TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColour) {
+    // 160x90 picture in 30 px bands (top and bottom 15): the bands are black
+    // (Y 16), the picture between them is the bars.
+    const RunOutcome run = Convert("-an -vcodec mpeg4 -qscale 2 -s 160x90 -padtop 16 -padbottom 14", "lb.avi");
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const Picture picture = DecodePicture(Path("lb.avi"));
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 120);
+    for (int x = 4; x < 160; x += 20) {
+        EXPECT_NEAR(picture.At(x, 4), 16, 4) << "top band at x=" << x;
+        EXPECT_NEAR(picture.At(x, 115), 16, 4) << "bottom band at x=" << x;
+    }
+    // The first bar is white: bright inside the picture.
+    EXPECT_GT(picture.At(4, 60), 150);
+}
+
+TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
+    // The setting is 256 + 2 x the value: 0 keeps the level, -64 halves it,
+    // -128 silences and 1920 makes it sixteen times louder.
+    ASSERT_EQ(Convert("-vn 1 -acodec pcm_s16le -vol 0", "v0.wav").result, 0);
+    ASSERT_EQ(Convert("-vn 1 -acodec pcm_s16le -vol -64", "half.wav").result, 0);
+    ASSERT_EQ(Convert("-vn 1 -acodec pcm_s16le -vol -128", "mute.wav").result, 0);
+    ASSERT_EQ(Convert("-vn 1 -acodec pcm_s16le -vol 1920", "loud.wav").result, 0);
+    const double full = AudioLevel(Path("v0.wav"));
+    ASSERT_GT(full, 0.05);
+    EXPECT_NEAR(AudioLevel(Path("half.wav")) / full, 0.5, 0.03);
+    EXPECT_LT(AudioLevel(Path("mute.wav")), 1e-4);
+    // Saturated: clamped, not wrapped around.
+    const double loud = AudioLevel(Path("loud.wav"));
+    EXPECT_GT(loud, 0.8);
+    EXPECT_LE(loud, 1.0);
+}
+
+TEST_F(RunTranscodeTest, VolumeWithAudioCopyAbortsButTheDefaultVolumeCopies) {
+    const RunOutcome refused = Convert("-vn 1 -acodec copy -vol 128", "copy.mka");
+    EXPECT_TRUE(refused.aborted);
+    EXPECT_NE(refused.errors.find("-acodec copy and -vol are incompatible (frames are not decoded)\n"),
+              std::string::npos);
+    EXPECT_TRUE(ctx_->output_files.empty());  // released by the abort
+
+    const RunOutcome copied = Convert("-vn 1 -acodec copy -vol 0", "copy2.mka");
+    EXPECT_EQ(copied.result, 0) << copied.errors;
+    EXPECT_FALSE(copied.aborted);
+}
+
+TEST_F(RunTranscodeTest, StartTimeBeforeAndAfterTheInputCutsTheFirstSecond) {
+    // Before -i the input is sought; after it the decoded data before 1 s is dropped.
+    ParseOutcome before = PrepareText("vidmill -y -ss 1 -i \"" + Clips().pal_mp4 + "\" -vcodec mpeg4 -acodec aac " +
+                                      Out("before.mkv"));
+    ASSERT_EQ(before.result, 0) << before.errors;
+    ASSERT_EQ(RunPiece(*before.ctx, host_).result, 0);
+    ASSERT_EQ(Convert("-ss 1 -vcodec mpeg4 -acodec aac", "after.mkv").result, 0);
+    for (const char* name : {"before.mkv", "after.mkv"}) {
+        const ProbeResult probe = Probe(Path(name));
+        ASSERT_TRUE(probe.opened) << name;
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(video, nullptr) << name;
+        EXPECT_NEAR(static_cast<double>(video->packets), 25.0, 2.0) << name;
+        EXPECT_NEAR(video->duration, 1.0, 0.15) << name;
+        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, 1.0, 0.15) << name;
+    }
+}
+
+TEST_F(RunTranscodeTest, StreamCopyAfterStartTimeBeginsAtAKeyFrame) {
+    // MPEG-4 of the clip has a key frame every 12 pictures: the copy starts at one.
+    ASSERT_EQ(Convert("-ss 0.5 -vcodec copy -an", "copy.mkv").result, 0);
+    const ProbeResult probe = Probe(Path("copy.mkv"));
+    ASSERT_TRUE(probe.opened);
+    EXPECT_LE(probe.Find(AVMEDIA_TYPE_VIDEO)->packets, 38);
+    EXPECT_GT(DecodePicture(Path("copy.mkv")).width, 0);  // the first packet decodes
+}
+
+TEST_F(RunTranscodeTest, TwoPassWritesAndReadsItsLogFile) {
+    const std::string prefix = Path("stats");
+    ASSERT_EQ(Convert("-an -vcodec mpeg4 -b 200 -pass 1 -passlogfile \"" + prefix + "\"", "p1.avi").result, 0);
+    const std::string log = prefix + "-0.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_GT(std::filesystem::file_size(log), 100u);
+    const RunOutcome second = Convert("-an -vcodec mpeg4 -b 200 -pass 2 -passlogfile \"" + prefix + "\"", "p2.avi");
+    ASSERT_EQ(second.result, 0) << second.errors;
+    EXPECT_EQ(Probe(Path("p2.avi")).Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+
+    // Pass 2 without the pass-1 log aborts with the system's reason.
+    const RunOutcome missing = Convert("-an -vcodec mpeg4 -pass 2 -passlogfile \"" + Path("none") + "\"", "p3.avi");
+    EXPECT_TRUE(missing.aborted);
+    EXPECT_NE(missing.errors.find("Cannot read log file '" + Path("none") + "-0.log' for pass-2 encoding: "),
+              std::string::npos);
+}
+
+TEST_F(RunTranscodeTest, EncoderThatCannotOpenRefusesAfterTheMapping) {
+    // MP3 has no 1000 Hz rate: the encoder refuses to open.
+    const RunOutcome run = Convert("-vn 1 -acodec libmp3lame -ar 1000", "bad.mp3");
+    EXPECT_EQ(run.result, -22);
+    EXPECT_FALSE(run.aborted);
+    const size_t mapping = run.errors.find("Stream mapping:\n  Stream #0.1 -> #0.0\n");
+    const size_t refusal = run.errors.find(
+        "Error while opening codec for output stream #0.0 - maybe incorrect parameters such as bit_rate, rate, width "
+        "or height\n");
+    ASSERT_NE(mapping, std::string::npos) << run.errors;
+    ASSERT_NE(refusal, std::string::npos) << run.errors;
+    EXPECT_LT(mapping, refusal);
+}
+
+TEST_F(RunTranscodeTest, StreamMapChecksAbortBeforeAnyCodecOpens) {
+    const RunOutcome count = Convert("-map 0:0 -vcodec mpeg4 -acodec aac", "m1.mkv");
+    EXPECT_TRUE(count.aborted);
+    EXPECT_NE(count.errors.find("Number of stream maps must match number of output streams\n"), std::string::npos);
+    const RunOutcome missing = Convert("-map 0:0 -map 0:7 -vcodec mpeg4 -acodec aac", "m2.mkv");
+    EXPECT_TRUE(missing.aborted);
+    EXPECT_NE(missing.errors.find("Could not find input stream #0.7\n"), std::string::npos);
+    const RunOutcome mismatch = Convert("-map 0:1 -map 0:0 -vcodec mpeg4 -acodec aac", "m3.mkv");
+    EXPECT_TRUE(mismatch.aborted);
+    EXPECT_NE(mismatch.errors.find("Codec type mismatch for mapping #0.1 -> #0.0\n"), std::string::npos);
+}
+
+TEST_F(RunTranscodeTest, SubtitleOverlayDrawsOnEveryPictureThroughTheHost) {
+    ParseOutcome parsed = Prepare("-an -vcodec mpeg4 -qscale 2", "sub.avi");
+    ASSERT_EQ(parsed.result, 0);
+    parsed.ctx->subtitle_overlay = 1;
+    ASSERT_EQ(RunPiece(*parsed.ctx, host_).result, 0);
+    ASSERT_EQ(host_.subtitle_times.size(), 50u);
+    EXPECT_EQ(host_.subtitle_times.front(), 0);
+    EXPECT_EQ(host_.subtitle_times.back(), 1960);
+    // The last bar is dark, but the drawn square in its corner is white.
+    const Picture picture = DecodePicture(Path("sub.avi"));
+    EXPECT_GT(picture.At(4, 4), 200);
+}
+
+TEST_F(RunTranscodeTest, CleanupTwiceReleasesNothingTwice) {
+    ParseOutcome parsed = Prepare("-vcodec mpeg4 -acodec aac", "twice.mkv");
+    ASSERT_EQ(parsed.result, 0);
+    ASSERT_EQ(RunPiece(*parsed.ctx, host_).result, 0);
+    CleanupTranscode(*parsed.ctx, host_, false);
+    CleanupTranscode(*parsed.ctx, host_, false);
+    EXPECT_TRUE(parsed.ctx->input_files.empty());
+    EXPECT_EQ(host_.state, 0);
+    EXPECT_TRUE(Probe(Path("twice.mkv")).opened);
+}
+
+}  // namespace
+}  // namespace vidmill::test
