@@ -175,6 +175,7 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
         sent = 0;  // already drained
     }
     AVFrame* frame = ist.decoded.get();
+    int pictures = 0;
     while (true) {
         const int got = avcodec_receive_frame(ist.decoder, frame);
         if (got == av::ErrorFromErrno(EAGAIN) || got == av::kErrorEof) {
@@ -185,6 +186,9 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
         }
         ++ist.frames_read;
         if (type == AVMEDIA_TYPE_VIDEO) {
+            if (++pictures == 2 && packet != nullptr) {
+                std::fprintf(stderr, "Multiple frames in a packet from stream %d\n", ist.stream_index);
+            }
             HandlePicture(ctx, host, ist, frame);
         } else if (type == AVMEDIA_TYPE_AUDIO) {
             HandleSamples(ctx, host, ist, frame);

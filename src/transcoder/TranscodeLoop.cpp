@@ -142,7 +142,10 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
                 for (InputFileState& state : ctx.input_states) {
                     state.momentarily_empty = false;
                 }
-                std::this_thread::sleep_for(milliseconds(1000));
+                // Wait a second for data, in steps that still notice a stop.
+                for (int step = 0; step < 10 && ctx.stop.load() == 0; ++step) {
+                    std::this_thread::sleep_for(milliseconds(100));
+                }
                 continue;
             }
             ctx.input_finished = 1;

@@ -47,6 +47,8 @@ const ConversionCase kConversions[] = {
     {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 99},
     {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, -1},
     {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50},
+    {"DeinterlacedPictures", "-an -vcodec mpeg4 -deinterlace", "i.avi", "mpeg4", "", 160, 120, 50},
+    {"AudioSyncStretchesSamples", "-vcodec mpeg4 -acodec libmp3lame -async 100", "j.avi", "mpeg4", "mp3", 160, 120, 50},
     {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50},
 };
 
@@ -218,6 +220,20 @@ TEST_F(RunTranscodeTest, SubtitleOverlayDrawsOnEveryPictureThroughTheHost) {
     // The last bar is dark, but the drawn square in its corner is white.
     const Picture picture = DecodePicture(Path("sub.avi"));
     EXPECT_GT(picture.At(4, 4), 200);
+}
+
+TEST_F(RunTranscodeTest, VideoStatisticsGetOneLinePerEncodedPicture) {
+    const std::string stats = Path("vstats.log");
+    ASSERT_EQ(Convert("-an -vcodec mpeg4 -vstats_file \"" + stats + "\"", "vs.avi").result, 0);
+    std::ifstream in(stats);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        EXPECT_EQ(line.rfind("frame= ", 0), 0u) << line;
+        EXPECT_NE(line.find(" type= "), std::string::npos) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 50);
 }
 
 TEST_F(RunTranscodeTest, CleanupTwiceReleasesNothingTwice) {
