@@ -3,6 +3,7 @@
 #include "transcoder/TranscodeStages.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // Set-up steps 7-12 of RunTranscode: encoders, decoders, metadata, bitstream
@@ -22,6 +23,9 @@ std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
         return "Unsupported codec for output stream " + where;
     }
     ost.encoder_codec = codec;
+    if (enc->codec_type == AVMEDIA_TYPE_SUBTITLE && (enc->time_base.num <= 0 || enc->time_base.den <= 0)) {
+        enc->time_base = av::kTimeBaseQ;  // subtitle timestamps are microseconds
+    }
     if (av::OpenCodecContext(enc, codec, nullptr) < 0) {
         return "Error while opening codec for output stream " + where +
                " - maybe incorrect parameters such as bit_rate, rate, width or height";
@@ -123,17 +127,46 @@ std::string WriteHeaders(TranscodeContext& ctx) {
     return {};
 }
 
+// Subtitle encoders take the styles header that their source's decoder makes
+// when it opens: that decoder opens first.
+std::string PassSubtitleHeader(TranscodeContext& ctx, OutputStreamState& ost) {
+    InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
+    if (ost.encoder->codec_type != AVMEDIA_TYPE_SUBTITLE || ist.decoder == nullptr) {
+        return {};
+    }
+    if (avcodec_is_open(ist.decoder) == 0) {
+        std::string refusal = OpenDecoder(ist);
+        if (!refusal.empty()) {
+            return refusal;
+        }
+    }
+    if (ist.decoder->subtitle_header != nullptr && ost.encoder->subtitle_header == nullptr) {
+        const int size = ist.decoder->subtitle_header_size;
+        ost.encoder->subtitle_header = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(size) + 1));
+        if (ost.encoder->subtitle_header == nullptr) {
+            return "Error while opening codec for output stream #" + std::to_string(ost.file_index) + "." +
+                   std::to_string(ost.stream_index);
+        }
+        std::memcpy(ost.encoder->subtitle_header, ist.decoder->subtitle_header, static_cast<size_t>(size));
+        ost.encoder->subtitle_header_size = size;
+    }
+    return {};
+}
+
 std::string OpenEverything(TranscodeContext& ctx) {
     for (OutputStreamState& ost : ctx.output_streams) {  // step 7
         if (ost.encoding_needed) {
-            std::string refusal = OpenEncoder(ctx, ost);
+            std::string refusal = PassSubtitleHeader(ctx, ost);
+            if (refusal.empty()) {
+                refusal = OpenEncoder(ctx, ost);
+            }
             if (!refusal.empty()) {
                 return refusal;
             }
         }
     }
     for (InputStreamState& ist : ctx.input_streams) {  // step 8
-        if (ist.decoding_needed) {
+        if (ist.decoding_needed && avcodec_is_open(ist.decoder) == 0) {
             std::string refusal = OpenDecoder(ist);
             if (!refusal.empty()) {
                 return refusal;

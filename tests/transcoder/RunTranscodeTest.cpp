@@ -236,6 +236,26 @@ TEST_F(RunTranscodeTest, VideoStatisticsGetOneLinePerEncodedPicture) {
     EXPECT_EQ(lines, 50);
 }
 
+TEST_F(RunTranscodeTest, SubtitlesOfASecondInputAreEncodedWithTheirTimes) {
+    const std::string srt = Path("cues.srt");
+    std::ofstream(srt) << "1\n00:00:00,200 --> 00:00:00,900\nFirst cue\n\n"
+                          "2\n00:00:01,000 --> 00:00:01,800\nSecond cue\n\n";
+    ParseOutcome parsed = PrepareText("vidmill -y -i \"" + Clips().pal_mp4 + "\" -i \"" + srt +
+                                      "\" -vcodec mpeg4 -acodec aac -scodec srt " + Out("subs.mkv"));
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    const RunOutcome run = RunPiece(*parsed.ctx, host_);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    EXPECT_NE(run.errors.find("  Stream #1.0 -> #0.2\n"), std::string::npos) << run.errors;
+    const ProbeResult probe = Probe(Path("subs.mkv"));
+    ASSERT_TRUE(probe.opened);
+    const StreamInfo* subtitles = probe.Find(AVMEDIA_TYPE_SUBTITLE);
+    ASSERT_NE(subtitles, nullptr);
+    EXPECT_EQ(subtitles->codec, "subrip");
+    EXPECT_EQ(subtitles->packets, 2);
+    EXPECT_NEAR(subtitles->duration, 1.6, 0.05);  // from the first cue to the end of the last
+    EXPECT_EQ(probe.Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+}
+
 TEST_F(RunTranscodeTest, CleanupTwiceReleasesNothingTwice) {
     ParseOutcome parsed = Prepare("-vcodec mpeg4 -acodec aac", "twice.mkv");
     ASSERT_EQ(parsed.result, 0);
