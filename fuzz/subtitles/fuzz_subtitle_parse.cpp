@@ -2,7 +2,7 @@
 // the times the entries name and around them.
 #include "media/subtitles/CSubtitleParse.h"
 #include "media/subtitles/SubtitleCodes.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "media/subtitles/FreeTypeGlyphSource.h"
 #include "media/subtitles/SubtitleFontLookup.h"
 #include "media/subtitles/SubtitleLayout.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,18 +4,13 @@
 #include "XmlDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace vidmill {
 
 namespace {
 
-bool HasXmlExtension(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".xml";
-}
+bool HasXmlExtension(const std::filesystem::path& file) { return EqualsIgnoreCase(file.extension().string(), ".xml"); }
 
 // "\n" becomes a line feed, then "\t" a tab; every other backslash stays.
 std::string Unescape(std::string text) {

@@ -1,5 +1,6 @@
 #include "XmlDocument.h"
 
+#include "AsciiCase.h"
 #include "AtomicWrite.h"
 #include "XmlReformat.h"
 
@@ -211,10 +212,7 @@ bool XmlDocument::GetNodeBool(XmlNode node, bool& value) {
     if (!GetNodeText(node, text)) {
         return false;
     }
-    value = text.size() == 4 && std::tolower(static_cast<unsigned char>(text[0])) == 't' &&
-            std::tolower(static_cast<unsigned char>(text[1])) == 'r' &&
-            std::tolower(static_cast<unsigned char>(text[2])) == 'u' &&
-            std::tolower(static_cast<unsigned char>(text[3])) == 'e';
+    value = EqualsIgnoreCase(text, "true");
     return true;
 }
 

@@ -2,7 +2,6 @@
 #include "GenerateClip.h"
 
 #include <filesystem>
-#include <fstream>
 
 // Damaged and unusual inputs end in a message and a failed or shortened
 // piece, never a crash, a hang or a leak (the suite also runs under
@@ -34,23 +33,13 @@ protected:
     TestHost host_;
 };
 
-std::vector<char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST_F(BadInputTest, TruncatedFileGivesAShortenedOutput) {
     ClipSpec spec;
     spec.format = "mpegts";
     const std::string whole = Clip("whole.ts", spec);
-    std::vector<char> bytes = ReadAll(whole);
+    std::string bytes = ReadFileBytes(whole);
     bytes.resize(bytes.size() / 2 + 77);  // cut in the middle of a packet
-    WriteAll(Path("cut.ts"), bytes);
+    WriteFileBytes(Path("cut.ts"), bytes);
     const RunOutcome run = Convert(Path("cut.ts"), "-vcodec mpeg4 -acodec libmp3lame", "cut.avi");
     ASSERT_EQ(run.result, 0) << run.errors;
     EXPECT_FALSE(run.aborted);
@@ -66,13 +55,13 @@ TEST_F(BadInputTest, GarbageInTheMiddleIsSkipped) {
     spec.format = "mpegts";
     spec.seconds = 3.0;
     const std::string whole = Clip("whole.ts", spec);
-    std::vector<char> bytes = ReadAll(whole);
+    std::string bytes = ReadFileBytes(whole);
     uint32_t noise = 12345;
     for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 20000 && i < bytes.size(); ++i) {
         noise = noise * 1103515245u + 12345u;
         bytes[i] = static_cast<char>(noise >> 24);
     }
-    WriteAll(Path("noisy.ts"), bytes);
+    WriteFileBytes(Path("noisy.ts"), bytes);
     const RunOutcome run = Convert(Path("noisy.ts"), "-vcodec mpeg4 -acodec libmp3lame", "noisy.avi");
     ASSERT_EQ(run.result, 0) << run.errors;
     EXPECT_FALSE(run.aborted);
@@ -105,10 +94,10 @@ TEST_F(BadInputTest, FrameSizeChangeMidStreamKeepsTheOutputSize) {
     ClipSpec large = small;
     large.width = 240;
     large.height = 176;
-    std::vector<char> bytes = ReadAll(Clip("a.ts", small));
-    const std::vector<char> second = ReadAll(Clip("b.ts", large));
-    bytes.insert(bytes.end(), second.begin(), second.end());
-    WriteAll(Path("joined.ts"), bytes);
+    std::string bytes = ReadFileBytes(Clip("a.ts", small));
+    const std::string second = ReadFileBytes(Clip("b.ts", large));
+    bytes += second;
+    WriteFileBytes(Path("joined.ts"), bytes);
 
     const RunOutcome run = Convert(Path("joined.ts"), "-vcodec mpeg4 -cropleft 8 -cropright 8", "joined.avi");
     ASSERT_EQ(run.result, 0) << run.errors;

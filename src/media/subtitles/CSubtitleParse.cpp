@@ -4,7 +4,7 @@
 #include "media/subtitles/SubtitleCodes.h"
 #include "media/subtitles/SubtitleSearch.h"
 #include "media/subtitles/SubtitleTextReader.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 namespace vidmill {
 

@@ -1,6 +1,6 @@
 #include "media/subtitles/SrtParser.h"
 
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "media/subtitles/FreeTypeGlyphSource.h"
 #include "media/subtitles/SubtitleCodes.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 namespace vidmill {
 

@@ -1,7 +1,7 @@
 #include "media/subtitles/SubtitleTextReader.h"
 
 #include "media/subtitles/SubtitleCodes.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 #include <fcntl.h>
 #include <iconv.h>

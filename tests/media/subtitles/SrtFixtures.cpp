@@ -1,7 +1,7 @@
 #include "SrtFixtures.h"
 
 #include "TempDir.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 namespace vidmill::test {
 

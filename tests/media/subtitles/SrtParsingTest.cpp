@@ -1,7 +1,7 @@
 #include "media/subtitles/CSubtitleParse.h"
 #include "media/subtitles/SrtParser.h"
 #include "media/subtitles/SubtitleCodes.h"
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "media/subtitles/Utf8Text.h"
+#include "i18n/Utf8Text.h"
 
 namespace vidmill::utf8 {
 
