@@ -4,6 +4,7 @@
 #include "app/ProcessFlags.h"
 #include "app/ProgramFolder.h"
 #include "catalogue/Catalogue.h"
+#include "core/TaskTextHook.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -76,6 +77,7 @@ int VidmillCore::ExitInstance(const ShutdownHooks& hooks) {
         if (hooks.deleteTempFiles) {
             hooks.deleteTempFiles();
         }
+        SetTaskTextHook({});
         WriteLog("CVideoManager DeleteTempFiles!\n");
         SaveSettings();
         WriteLog("save_config!\n");

@@ -27,7 +27,8 @@ public:
     // start-up failed; startupError() then holds the text to show, if any.
     bool Start();
     bool do_some_init();
-    // Runs the shut-down steps in order, saving the settings; the exit code (-1 when a
+    // Runs the shut-down steps in order, saving the settings and emptying the task
+    // text hook (TaskTextHook.h) after the temporary files; the exit code (-1 when a
     // step failed with an exception).
     int ExitInstance(const ShutdownHooks& hooks = {});
 

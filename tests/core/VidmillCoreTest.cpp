@@ -1,4 +1,5 @@
 #include "app/ProgramFolder.h"
+#include "core/TaskTextHook.h"
 #include "core/VidmillCore.h"
 
 #include "TempDir.h"
@@ -70,17 +71,26 @@ TEST_F(VidmillCoreTest, FirstStartWritesDefaultsAndLogBanner) {
     EXPECT_GT(log2.size(), log.size());
 }
 
-TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
+// Task text still reaches the front end while the tasks are removed, and is dropped
+// once the temporary files are gone.
+TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrderAndEmptiesTheTaskTextHook) {
     VidmillCore core;
     ASSERT_TRUE(core.Start());
     std::string order;
+    SetTaskTextHook([&](int jobId, const std::string& text) { order += std::to_string(jobId) + text + ","; });
     VidmillCore::ShutdownHooks hooks;
-    hooks.removeAllTasks = [&] { order += "tasks,"; };
+    hooks.removeAllTasks = [&] {
+        order += "tasks,";
+        PostTaskText(1025, "last line");
+    };
     hooks.deleteTempFiles = [&] { order += "temp,"; };
-    hooks.releaseDownload = [&] { order += "download,"; };
+    hooks.releaseDownload = [&] {
+        order += "download,";
+        EXPECT_FALSE(PostTaskText(1025, "too late"));
+    };
     hooks.unloadSkin = [&] { order += "skin,"; };
     EXPECT_EQ(core.ExitInstance(hooks), 0);
-    EXPECT_EQ(order, "tasks,temp,download,skin,");
+    EXPECT_EQ(order, "tasks,1025last line,temp,download,skin,");
 
     core.settings().skinstyle = "normal";
     order.clear();
