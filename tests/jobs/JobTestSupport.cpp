@@ -1,0 +1,89 @@
+#include "JobTestSupport.h"
+
+#include "app/ProcessFlags.h"
+#include "av/AvLibrary.h"
+#include "core/TaskTextHook.h"
+
+#include <thread>
+
+namespace vidmill::test {
+
+const JobClips& Clips() {
+    static TempDir folder;  // kept for the whole run
+    static const JobClips clips = [] {
+        JobClips c;
+        c.clip = (folder / "clip.mp4").string();
+        c.silent = (folder / "silent.mp4").string();
+        ClipSpec clip;
+        clip.seconds = 2.5;
+        EXPECT_TRUE(GenerateClip(c.clip, clip));
+        ClipSpec silent;
+        silent.audio_codec.clear();
+        EXPECT_TRUE(GenerateClip(c.silent, silent));
+        return c;
+    }();
+    return clips;
+}
+
+TaskTextLog::TaskTextLog() {
+    SetTaskTextHook([this](int jobId, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        text_[jobId] += text;
+    });
+}
+
+TaskTextLog::~TaskTextLog() { SetTaskTextHook({}); }
+
+std::string TaskTextLog::Of(int jobId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = text_.find(jobId);
+    return found == text_.end() ? std::string() : found->second;
+}
+
+EncoderJob MakeJob(const std::string& source, const std::string& output, const std::string& options) {
+    EncoderJob job;
+    job.sourcePath = source;
+    job.outputPath = output;
+    job.options = options;
+    return job;
+}
+
+bool WaitForEnd(const CEncoder& encoder, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        const float progress = encoder.GetProgress();
+        if (progress < 0.0f || progress > 100.0f) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool WaitForProgress(const CEncoder& encoder, float value) {
+    for (;;) {
+        const float progress = encoder.GetProgress();
+        if (progress > value) {
+            return progress <= 100.0f;
+        }
+        if (progress < 0.0f) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+Slowly::Slowly() { g_background = true; }
+
+Slowly::~Slowly() { g_background = false; }
+
+void JobTest::SetUp() {
+    Clips();
+    av::SetLogLevel(av::kLogError);
+}
+
+}  // namespace vidmill::test
+
+// libx265 keeps a buffer of its own global state after an encoder is opened
+// and closed; LeakSanitizer builds must not blame the jobs for it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
