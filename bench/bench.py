@@ -24,6 +24,8 @@ TARGET_RSS = 1.20
 
 DURATION_TOLERANCE = 0.5  # seconds between output and source duration
 
+BATCH_SECTION = "# Batch benchmark"
+
 
 @dataclass
 class Job:
@@ -363,8 +365,16 @@ def main():
     report, _ = build_report(args, jobs, tallies, load_before)
     print(report)
     if args.write:
+        # The batch benchmark (batch.py) keeps its own section at the end of the file.
+        try:
+            with open(args.write) as f:
+                text = f.read()
+        except OSError:
+            text = ""
+        at = text.find(BATCH_SECTION)
+        batch = "\n" + text[at:] if at >= 0 else ""
         with open(args.write, "w") as f:
-            f.write(report)
+            f.write(report + batch)
         print(f"bench: report written to {args.write}", file=sys.stderr)
     if failures:
         print(f"bench: {failures} run(s) failed; logs in {log_dir}", file=sys.stderr)
