@@ -87,3 +87,14 @@ void JobTest::SetUp() {
 // libx265 keeps a buffer of its own global state after an encoder is opened
 // and closed; LeakSanitizer builds must not blame the jobs for it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
+// The FFmpeg libraries are not built with ThreadSanitizer: their codec threads hand
+// frames and packets over with atomics and locks it cannot see, so the buffers they
+// allocate, copy and free look shared without synchronisation.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libavutil.so\n"
+           "called_from_lib:libavcodec.so\n"
+           "called_from_lib:libavformat.so\n"
+           "called_from_lib:libswscale.so\n"
+           "called_from_lib:libswresample.so\n";
+}
