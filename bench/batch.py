@@ -16,7 +16,8 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import BATCH_SECTION, git_revision, machine_lines, measure, probe, tool_version  # noqa: E402
+from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
+                   probe, tool_version)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
 PROFILE = "DivX Movie"
@@ -24,29 +25,6 @@ PROFILE = "DivX Movie"
 # -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
 FFMPEG_SETTINGS = ["-c:v", "mpeg4", "-vtag", "DX50", "-b:v", "1200k",
                    "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"]
-DURATION_TOLERANCE = 0.5
-
-
-def check(ffprobe, path, width, height, duration):
-    info, err = probe(ffprobe, path)
-    if info is None:
-        return err
-    streams = info.get("streams", [])
-    video = [s for s in streams if s.get("codec_type") == "video"]
-    audio = [s for s in streams if s.get("codec_type") == "audio"]
-    problems = []
-    if not video or video[0].get("codec_name") != "mpeg4" or \
-            (video[0].get("width"), video[0].get("height")) != (width, height):
-        problems.append(f"video {video[0] if video else 'missing'}")
-    if not audio or audio[0].get("codec_name") != "mp3":
-        problems.append(f"audio {audio[0] if audio else 'missing'}")
-    try:
-        length = float(info.get("format", {}).get("duration", "nan"))
-    except ValueError:
-        length = float("nan")
-    if not abs(length - duration) <= DURATION_TOLERANCE:
-        problems.append(f"duration {length:.2f} s")
-    return "; ".join(problems)
 
 
 def clear(folder):
@@ -100,6 +78,7 @@ def main():
     width, height = video["width"], video["height"]
     duration = float(info["format"]["duration"])
 
+    expected = Job("batch", PROFILE, "avi", [], [], "mpeg4", "mp3", width, height)
     log_dir = os.path.join(args.work, "logs")
     os.makedirs(log_dir, exist_ok=True)
     configs = [("vidmill, library-chosen threads", "auto"), ("vidmill, one thread per job", "one"),
@@ -121,7 +100,7 @@ def main():
             if len(outputs) != len(args.clips):
                 problems.append(f"{len(outputs)} outputs for {len(args.clips)} clips")
             for name in outputs:
-                problem = check(args.ffprobe, os.path.join(out_dir, name), width, height, duration)
+                problem = check_output(args.ffprobe, expected, os.path.join(out_dir, name), duration)
                 if problem:
                     problems.append(f"{name}: {problem}")
             verdict = "ok" if not problems else "FAILED: " + "; ".join(problems)

@@ -82,6 +82,7 @@ void CFFMpegDpgEncoder::Run() {
 }
 
 bool CFFMpegDpgEncoder::WriteContainer() {
+    MarkRunning();
     const std::string& options = job().options;
     const auto frames = static_cast<uint32_t>(FrameCount());
     const auto frameRate = static_cast<uint16_t>(IntegerAfter(options, "-r "));

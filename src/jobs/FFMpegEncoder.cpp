@@ -127,9 +127,13 @@ bool CFFMpegEncoder::BeginPiece() {
     }
     ++ctx_.piece_number;
     ctx_.input_finished = 0;
+    MarkRunning();
+    return true;
+}
+
+void CFFMpegEncoder::MarkRunning() {
     int idle = kEncoderIdle;
     state_.compare_exchange_strong(idle, kEncoderRunning);
-    return true;
 }
 
 std::string CFFMpegEncoder::ArgumentsFor(const std::string& options, const std::string& output) const {
@@ -184,6 +188,7 @@ bool CFFMpegEncoder::PieceAdvanced(double elapsed_before) {
     if (ctx_.elapsed_seconds > elapsed_before) {
         return true;
     }
+    MarkRunning();  // the message belongs to the job's log
     PrintDiagnostic("Piece %d reached its limit before any of the source was converted\n", ctx_.piece_number);
     return false;
 }

@@ -59,6 +59,9 @@ protected:
     // Counts the next piece and makes a job idle between pieces running again. False
     // when a stop was asked for.
     bool BeginPiece();
+    // Makes a job idle after a piece running again (a paused job stays paused), so that
+    // what it does and logs next counts as the job's.
+    void MarkRunning();
     // The argument string that converts the source with the options into output; empty
     // (with a message) when a file name cannot be put into one.
     std::string ArgumentsFor(const std::string& options, const std::string& output) const;

@@ -1,5 +1,6 @@
 #include "transcoder/Diagnostics.h"
 
+#include "app/TextFormat.h"
 #include "av/AvLog.h"
 
 #include <cstdarg>
@@ -11,14 +12,7 @@ namespace vidmill {
 void PrintDiagnostic(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::string text = FormatTextV(format, args);
     va_end(args);
     std::fputs(text.c_str(), stderr);
     av::RouteLogLine(nullptr, text.c_str());

@@ -44,6 +44,8 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
         {"truncated source (a library line)", Path("truncated.mp4"), Path("truncated.avi"), "-vcodec mpeg4" + audio,
          "moov atom not found"},
         {"quote in a path", clip, Path("quote\".avi"), "-vcodec mpeg4" + audio, "double quote"},
+        {"pieces smaller than a header", clip, Path("tiny.avi"), "-vcodec mpeg4 -fs 307300" + audio,
+         "Piece 1 reached its limit before any of the source was converted"},
     };
 
     EncoderRegistry registry;

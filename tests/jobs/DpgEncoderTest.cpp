@@ -173,6 +173,21 @@ TEST_F(DpgEncoderTest, ProgressMapsTheTwoPasses) {
     }
 }
 
+// A container that cannot be written (a folder has its name) ends the job without
+// completing; the temporary files go, the folder stays.
+TEST_F(DpgEncoderTest, OutputThatCannotBeWrittenEndsTheJob) {
+    const std::string output = Path("folder.dpg");
+    std::filesystem::create_directory(output);
+    const int id = registry_.CreateEncoder(MakeJob(Clips().clip, output, kDpgOptions));
+    const CEncoder& encoder = *registry_.FindEncoder(id);
+    ASSERT_TRUE(WaitForEnd(encoder));
+    EXPECT_EQ(encoder.State(), kEncoderEnded);
+    EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
+    EXPECT_NE(log_.Of(id).find("Could not write '" + output + "'"), std::string::npos) << log_.Of(id);
+    EXPECT_TRUE(NoTemporaries(output));
+    EXPECT_TRUE(std::filesystem::is_directory(output));
+}
+
 TEST_F(DpgEncoderTest, StopDuringTheVideoPassLeavesNoTemporaryFiles) {
     Slowly slowly;  // so that the stop lands inside the video pass
     const std::string output = Path("stopped.dpg");
