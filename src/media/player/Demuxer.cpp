@@ -150,7 +150,9 @@ void ReadPackets(PlayerState& state, AVFormatContext& input, const OpenStreams& 
 }  // namespace
 
 void RunDemuxer(PlayerState& state) {
-    if (av::InputFormatPtr input = OpenInput(state)) {
+    // The components read the container's streams: the container outlives them.
+    const av::InputFormatPtr input = OpenInput(state);
+    if (input) {
         const OpenStreams open = OpenComponents(state, *input);
         if (open.audio >= 0 || open.video >= 0) {
             ReadPackets(state, *input, open);

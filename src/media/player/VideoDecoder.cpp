@@ -21,7 +21,8 @@ VideoDecoder::~VideoDecoder() { Close(); }
 bool VideoDecoder::Open(AVStream* stream) {
     decoder_ = OpenPlaybackDecoder(stream);
     if (!decoder_) return false;
-    stream_ = stream;
+    time_base_ = stream->time_base;
+    sample_aspect_ = stream->sample_aspect_ratio;
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frame_duration_ = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0;
     try {
@@ -72,7 +73,7 @@ bool VideoDecoder::Decode(const AVPacket* packet) {
         // the decoder's reordered stamp only when that packet had none.
         int64_t stamp = frame->pkt_dts != av::kNoPts ? frame->pkt_dts : frame->pts;
         if (stamp == av::kNoPts) stamp = 0;
-        const double pts = static_cast<double>(stamp) * av_q2d(stream_->time_base);
+        const double pts = static_cast<double>(stamp) * av_q2d(time_base_);
         const bool queued = QueuePicture(*frame, pts);
         av_frame_unref(frame.get());
         if (!queued) return false;
@@ -108,7 +109,7 @@ bool VideoDecoder::QueuePicture(const AVFrame& frame, double pts) {
     }
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, slot.overlay->data, slot.overlay->linesize);
     slot.pts = pts;
-    slot.sample_aspect = stream_->sample_aspect_ratio.num > 0 ? stream_->sample_aspect_ratio : frame.sample_aspect_ratio;
+    slot.sample_aspect = sample_aspect_.num > 0 ? sample_aspect_ : frame.sample_aspect_ratio;
     slot.restart_timing = restart_timing_;
     restart_timing_ = false;
     pictures_.MarkFull();

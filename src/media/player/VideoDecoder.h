@@ -42,8 +42,9 @@ private:
     const std::atomic<bool>& abort_;
 
     // Set by Open; then used by the video thread only.
-    AVStream* stream_ = nullptr;
     av::CodecContextPtr decoder_;
+    AVRational time_base_{0, 1};      // of the stream's packets
+    AVRational sample_aspect_{0, 1};  // the stream's, if it states one
     double frame_duration_ = 0;  // seconds a picture lasts, from the stream's frame rate
     double video_clock_ = 0;     // time of the next picture
     bool restart_timing_ = true;  // the next picture is the first after opening or a seek

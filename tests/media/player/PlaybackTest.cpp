@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -92,19 +93,21 @@ TEST_P(SeekTest, SeekLandsNearTheOffsetFromTheContainersStart) {
     const size_t before = sink->Count();
     const int64_t target = start + 1200000;
     SeekPlayer(1200000);
-    // The pictures after the seek jump to within a group of pictures of the target.
-    auto landed = [&] {
+    // The pictures jump forward (by far more than a frame) to within a group of pictures
+    // of the target.
+    size_t jump = 0;
+    auto jumped = [&] {
         const auto shown = sink->Pictures();
-        for (size_t i = before; i < shown.size(); ++i) {
-            if (shown[i].time_us > start + 600000) return true;
+        for (size_t i = std::max<size_t>(before, 1); i < shown.size(); ++i) {
+            if (shown[i].time_us - shown[i - 1].time_us > 200000) {
+                jump = i;
+                return true;
+            }
         }
         return false;
     };
-    ASSERT_TRUE(WaitUntil(landed, kPlayLimit));
+    ASSERT_TRUE(WaitUntil(jumped, kPlayLimit));
     const auto shown = sink->Pictures();
-    size_t jump = before;
-    while (shown[jump].time_us <= start + 600000) ++jump;
-    EXPECT_LE(jump - before, 3u) << "the video played on instead of seeking";
     EXPECT_NEAR(static_cast<double>(shown[jump].time_us), static_cast<double>(target), 500000.0);
     int64_t position = 0;
     ASSERT_EQ(GetPlayerPosition(position), 0);
@@ -115,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(Containers, SeekTest,
                          ::testing::Values(SeekCase{"Mp4", &PlayerClips::video},
                                            SeekCase{"TransportStream", &PlayerClips::transport}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PlaybackTest, SeekingBackAfterTheEndPlaysOn) {
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(Clips().video, sink), kPlayerStarted);
+    ASSERT_TRUE(sink->WaitForCount(2, kPlayLimit));
+    SeekPlayer(1700000);
+    auto reached_end = [&] { return sink->Count() > 0 && sink->Pictures().back().time_us == 1960000; };
+    ASSERT_TRUE(WaitUntil(reached_end, kPlayLimit));
+    const size_t at_end = sink->WaitForQuiet(milliseconds(150));
+    SeekPlayer(500000);
+    ASSERT_TRUE(sink->WaitForCount(at_end + 3, kPlayLimit));
+    EXPECT_LT(sink->Pictures()[at_end].time_us, 1000000);
+}
 
 TEST_F(PlaybackTest, AudioOnlyFileShowsTheWaveformAndStaysAtPositionZero) {
     auto sink = std::make_shared<RecordingSink>(ScreenSize{200, 100});

@@ -79,6 +79,15 @@ TEST(FrameTimingTest, ResumeMovesTheScheduleByThePausedTime) {
     EXPECT_NEAR(stale.NextWait(0.04, std::nullopt, 5.04, false), FrameTiming::kMinimumWait, 1e-9);
 }
 
+TEST(FrameTimingTest, TheFirstPictureAfterASeekStartsTheScheduleAfresh) {
+    FrameTiming timing(0.0);
+    timing.NextWait(0.0, std::nullopt, 0.0, true);
+    timing.NextWait(0.04, std::nullopt, 0.04, false);
+    // Five seconds further on: shown at once and followed a frame later, not after 5 s.
+    EXPECT_NEAR(timing.NextWait(5.0, std::nullopt, 0.1, true), 0.04, 1e-9);
+    EXPECT_NEAR(timing.NextWait(5.04, std::nullopt, 0.14, false), 0.04, 1e-9);
+}
+
 TEST(SeekRequestTest, ASecondSeekWhileOneIsPendingIsDropped) {
     SeekRequest seek;
     EXPECT_FALSE(seek.Pending());
