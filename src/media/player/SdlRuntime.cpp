@@ -15,6 +15,9 @@ std::mutex& SdlMutex() {
 
 SdlRuntime::SdlRuntime() {
     std::lock_guard lock(SdlMutex());
+    // Sound brings up SDL's event queue, which would otherwise take over SIGINT and
+    // SIGTERM from the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     timer_ = SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
     if (!timer_) {
         std::fprintf(stderr, "SDL: could not start the timer - %s\n", SDL_GetError());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -113,6 +114,16 @@ TEST_F(PlayerTest, PlayerThatDoesNotEndInTimeIsAbandonedAndEndsLater) {
     stuck->release.set_value();
     EXPECT_TRUE(WaitUntil([&] { return stuck.use_count() == 1; }, kPlayLimit));
     EXPECT_EQ(stuck->calls, 1);
+}
+
+TEST_F(PlayerTest, SoundLeavesTheProgramsSignalsAlone) {
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(Clips().tone, sink), kPlayerStarted);
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal_number, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal_number;
+    }
 }
 
 TEST_F(PlayerTest, StormsOfCommandsNeverDeadlock) {
