@@ -37,6 +37,8 @@ void ControlsTest::anchoredControlsFollowTheDialog() {
     dialog.AddAnchor(list, anchor::kTopLeft, anchor::kBottomRight);
     dialog.AddAnchor(ok, anchor::kBottomRight, anchor::kBottomRight);
     dialog.AddAnchor(middle, anchor::kCenter, anchor::kCenter);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.resize(500, 400);
     QCOMPARE(list->geometry(), QRect(10, 10, 480, 350));
     QCOMPARE(ok->geometry(), QRect(410, 370, 80, 20));

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
             vidmill::CMainFrame frame(folder.StartCore(settings));
             frame.resize(900, 580);
             frame.show();
-            QTest::qWaitForWindowExposed(&frame);
+            if (!QTest::qWaitForWindowExposed(&frame)) {
+                std::fprintf(stderr, "the window was not shown\n");
+            }
             QTest::qWait(50);
             const QString base = out + QStringLiteral("/%1-%2").arg(QLatin1String(look.name), QLatin1String(language[0]));
             Grab(&frame, base + QStringLiteral(".png"));
