@@ -16,7 +16,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 if(VIDMILL_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Network DBus Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Network DBus Svg Test)
 endif()
 if(VIDMILL_BUILD_TESTS)
   find_package(GTest REQUIRED)
