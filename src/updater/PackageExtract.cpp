@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <memory>
 #include <system_error>
@@ -38,6 +39,29 @@ ArchivePtr OpenArchive(const std::filesystem::path& file, std::string& error) {
     }
     return reader;
 }
+
+// Entry names are UTF-8, as the program's own file names are; libarchive converts them
+// by the character set of the locale, so this thread uses a UTF-8 one meanwhile.
+class Utf8Names {
+public:
+    Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_ != static_cast<locale_t>(nullptr)) {
+            previous_ = uselocale(utf8_);
+        }
+    }
+    ~Utf8Names() {
+        if (utf8_ != static_cast<locale_t>(nullptr)) {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
 
 // Runs in the target folder and returns to the previous working folder at the end:
 // the secure extraction flags judge paths relative to the working folder.
@@ -195,6 +219,7 @@ bool IsContainedPath(const std::string& name) {
 }
 
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error) {
+    const Utf8Names names;
     const std::filesystem::path absolute = std::filesystem::absolute(archive);
     if (!CheckEntries(absolute, error)) {
         return false;

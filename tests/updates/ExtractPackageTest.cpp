@@ -37,6 +37,7 @@ TEST_P(ExtractPackageTest, UnpacksIntoTheProgramFolderReplacingFiles) {
     ASSERT_TRUE(ExtractPackage(Package({{"vidmill", "new program"},
                                         {"lang/", "", ArchiveItem::kFolder},
                                         {"lang/english.xml", "<langfile/>"},
+                                        {"lang/日本語.xml", "<langfile/>"},
                                         {"profiles/new/menu.xml", "<menu/>"},
                                         {"lib/libx.so", "../lib/libx.so.1", ArchiveItem::kSymlink},
                                         {"lib/libx.so.1", "library"},
@@ -46,6 +47,7 @@ TEST_P(ExtractPackageTest, UnpacksIntoTheProgramFolderReplacingFiles) {
     EXPECT_EQ(ReadFileBytes(program / "vidmill"), "new program");
     EXPECT_EQ(ReadFileBytes(program / "keep.txt"), "untouched");
     EXPECT_EQ(ReadFileBytes(program / "lang" / "english.xml"), "<langfile/>");
+    EXPECT_EQ(ReadFileBytes(program / "lang" / "日本語.xml"), "<langfile/>");
     EXPECT_EQ(ReadFileBytes(program / "profiles" / "new" / "menu.xml"), "<menu/>");
     EXPECT_EQ(ReadFileBytes(program / "lib" / "libx.so"), "library");
     EXPECT_EQ(ReadFileBytes(program / "updater-newer.ex1"), "updater");
@@ -88,7 +90,7 @@ TEST_P(ExtractPackageTest, DamagedOrMissingPackagesFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExtractPackageTest, ::testing::Values(ArchiveFormat::kZip, ArchiveFormat::kTarGz),
-                         [](const auto& format) { return format.param == ArchiveFormat::kZip ? "zip" : "tar_gz"; });
+                         [](const auto& format) { return test::FormatName(format.param); });
 
 }  // namespace
 }  // namespace vidmill

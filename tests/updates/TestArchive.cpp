@@ -21,10 +21,16 @@ struct EntryDeleter {
 
 }  // namespace
 
+const char* FormatName(ArchiveFormat format) { return format == ArchiveFormat::kZip ? "zip" : "tar_gz"; }
+
+void PrintTo(ArchiveFormat format, std::ostream* out) { *out << FormatName(format); }
+
 std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format, const std::vector<ArchiveItem>& items) {
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_new());
     if (format == ArchiveFormat::kZip) {
         archive_write_set_format_zip(writer.get());
+        // Names are stored as UTF-8 and flagged so, as common zip tools do.
+        archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
     } else {
         archive_write_set_format_pax_restricted(writer.get());
         archive_write_add_filter_gzip(writer.get());
@@ -34,7 +40,11 @@ std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format
     }
     for (const ArchiveItem& item : items) {
         const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-        archive_entry_set_pathname(entry.get(), item.name.c_str());
+        if (format == ArchiveFormat::kZip) {
+            archive_entry_set_pathname_utf8(entry.get(), item.name.c_str());
+        } else {
+            archive_entry_set_pathname(entry.get(), item.name.c_str());
+        }
         switch (item.kind) {
         case ArchiveItem::kFile:
             archive_entry_set_filetype(entry.get(), AE_IFREG);

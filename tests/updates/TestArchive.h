@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct ArchiveItem {
 };
 
 enum class ArchiveFormat { kZip, kTarGz };
+const char* FormatName(ArchiveFormat format);
+// Names the format in test output.
+void PrintTo(ArchiveFormat format, std::ostream* out);
 
 // Writes the entries as an archive file and returns its bytes.
 std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format, const std::vector<ArchiveItem>& items);

@@ -52,11 +52,13 @@ protected:
         server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry, section));
         server.Serve("/" + entry.uri, package);
     }
-    int RunCheck() {
-        manager.StartUpdateCheck();
-        EXPECT_TRUE(host.RunUntilSettled(manager));
-        return manager.state();
+    // Runs a check to its end as the main window would; the state it ended in.
+    int RunCheck(UpdateManager& check) {
+        check.StartUpdateCheck();
+        EXPECT_TRUE(host.RunUntilSettled(check));
+        return check.state();
     }
+    int RunCheck() { return RunCheck(manager); }
     std::filesystem::path UpdateFile(const std::string& name) const { return folder + "update/" + name; }
 
     test::TempDir dir;
@@ -165,9 +167,7 @@ TEST_F(UpdateCheckTest, TheOfferIsShownWhenAskingFirst) {
 
     UpdateManager again(settings, folder, host);
     host.acceptOffer = true;
-    again.StartUpdateCheck();
-    ASSERT_TRUE(host.RunUntilSettled(again));
-    EXPECT_EQ(again.state(), kUpdateVerified);
+    EXPECT_EQ(RunCheck(again), kUpdateVerified);
     EXPECT_EQ(host.offers, 2);
 }
 
@@ -193,9 +193,7 @@ TEST_F(UpdateCheckTest, PackagesThatFailVerificationAreDeleted) {
         server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", c.entry));
         server.Serve("/" + c.entry.uri, c.served);
         UpdateManager check(settings, folder, host);
-        check.StartUpdateCheck();
-        ASSERT_TRUE(host.RunUntilSettled(check));
-        EXPECT_EQ(check.state(), kUpdateError);
+        EXPECT_EQ(RunCheck(check), kUpdateError);
         EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
         EXPECT_TRUE(host.asked.empty());
         EXPECT_TRUE(settings.updatefile.empty());
@@ -223,17 +221,13 @@ TEST_F(UpdateCheckTest, NetworkFailuresEndInState8) {
     }
     settings.updateserver = "http://127.0.0.1:" + std::to_string(port) + "/";
     UpdateManager down(settings, folder, host);
-    down.StartUpdateCheck();
-    ASSERT_TRUE(host.RunUntilSettled(down));
-    EXPECT_EQ(down.state(), kUpdateNetError);
+    EXPECT_EQ(RunCheck(down), kUpdateNetError);
 
     // The package is missing.
     settings.updateserver = server.BaseUrl();
     server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
     UpdateManager noPackage(settings, folder, host);
-    noPackage.StartUpdateCheck();
-    ASSERT_TRUE(host.RunUntilSettled(noPackage));
-    EXPECT_EQ(noPackage.state(), kUpdateNetError);
+    EXPECT_EQ(RunCheck(noPackage), kUpdateNetError);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
 }
@@ -264,9 +258,7 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
 
     UpdateManager other(settings, folder, host);
     server.Redirect("/update.txt", "https://127.0.0.1:1/update.txt");
-    other.StartUpdateCheck();
-    ASSERT_TRUE(host.RunUntilSettled(other));
-    EXPECT_EQ(other.state(), kUpdateNetError);
+    EXPECT_EQ(RunCheck(other), kUpdateNetError);
     EXPECT_EQ(server.Requests().size(), 3u);  // the https address was never asked
 }
 
