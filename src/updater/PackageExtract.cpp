@@ -24,6 +24,11 @@ constexpr int kExtractFlags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCH
                               ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
                               ARCHIVE_EXTRACT_SAFE_WRITES;
 
+std::string ArchiveError(archive* handle, const char* fallback) {
+    const char* text = archive_error_string(handle);
+    return text != nullptr ? text : fallback;
+}
+
 ArchivePtr OpenArchive(const std::filesystem::path& file, std::string& error) {
     ArchivePtr reader(archive_read_new());
     if (!reader) {
@@ -34,10 +39,32 @@ ArchivePtr OpenArchive(const std::filesystem::path& file, std::string& error) {
     archive_read_support_format_zip(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_filename(reader.get(), file.c_str(), kReadBlock) != ARCHIVE_OK) {
-        error = archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "cannot open the package";
+        error = ArchiveError(reader.get(), "cannot open the package");
         return nullptr;
     }
     return reader;
+}
+
+// Calls visit(reader, entry) for every entry until it returns false; false also for a
+// package that cannot be read to its end.
+template <typename Visit>
+bool ForEachEntry(const std::filesystem::path& file, std::string& error, Visit visit) {
+    const ArchivePtr reader = OpenArchive(file, error);
+    if (!reader) {
+        return false;
+    }
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        if (!visit(reader.get(), entry)) {
+            return false;
+        }
+    }
+    if (status != ARCHIVE_EOF) {
+        error = ArchiveError(reader.get(), "damaged package");
+        return false;
+    }
+    return true;
 }
 
 // Entry names are UTF-8, as the program's own file names are; libarchive converts them
@@ -90,6 +117,25 @@ private:
     bool entered_ = false;
 };
 
+// A relative path that stays inside the folder it is taken from.
+bool IsContainedPath(const std::string& name) {
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute()) {
+        return false;
+    }
+    int depth = 0;
+    for (const auto& part : path) {
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+    }
+    return true;
+}
+
 bool HasParentStep(const std::string& name) {
     for (const auto& part : std::filesystem::path(name)) {
         if (part == "..") {
@@ -139,22 +185,7 @@ bool EntryAllowed(archive_entry* entry, std::string& error) {
 }
 
 bool CheckEntries(const std::filesystem::path& file, std::string& error) {
-    const ArchivePtr reader = OpenArchive(file, error);
-    if (!reader) {
-        return false;
-    }
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        if (!EntryAllowed(entry, error)) {
-            return false;
-        }
-    }
-    if (status != ARCHIVE_EOF) {
-        error = archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "damaged package";
-        return false;
-    }
-    return true;
+    return ForEachEntry(file, error, [&](archive*, archive_entry* entry) { return EntryAllowed(entry, error); });
 }
 
 bool CopyData(archive* reader, archive* writer) {
@@ -171,52 +202,29 @@ bool CopyData(archive* reader, archive* writer) {
 }
 
 bool WriteEntries(const std::filesystem::path& file, std::string& error) {
-    const ArchivePtr reader = OpenArchive(file, error);
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
-    if (!reader || !writer) {
+    if (!writer) {
+        error = "out of memory";
         return false;
     }
     archive_write_disk_set_options(writer.get(), kExtractFlags);
     archive_write_disk_set_standard_lookup(writer.get());
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        const bool written = archive_write_header(writer.get(), entry) == ARCHIVE_OK &&
-                             CopyData(reader.get(), writer.get()) &&
-                             archive_write_finish_entry(writer.get()) == ARCHIVE_OK;
-        if (!written) {
-            const char* why = archive_error_string(writer.get()) ? archive_error_string(writer.get())
-                                                                  : archive_error_string(reader.get());
-            error = EntryError(archive_entry_pathname(entry), why ? why : "cannot be written");
-            return false;
+    const bool written = ForEachEntry(file, error, [&](archive* reader, archive_entry* entry) {
+        if (archive_write_header(writer.get(), entry) == ARCHIVE_OK && CopyData(reader, writer.get()) &&
+            archive_write_finish_entry(writer.get()) == ARCHIVE_OK) {
+            return true;
         }
-    }
-    if (status != ARCHIVE_EOF) {
-        error = archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "damaged package";
+        std::string why = ArchiveError(writer.get(), "");
+        if (why.empty()) {
+            why = ArchiveError(reader, "cannot be written");
+        }
+        error = EntryError(archive_entry_pathname(entry), why.c_str());
         return false;
-    }
-    return archive_write_close(writer.get()) == ARCHIVE_OK;
+    });
+    return written && archive_write_close(writer.get()) == ARCHIVE_OK;
 }
 
 }  // namespace
-
-bool IsContainedPath(const std::string& name) {
-    const std::filesystem::path path(name);
-    if (name.empty() || path.is_absolute()) {
-        return false;
-    }
-    int depth = 0;
-    for (const auto& part : path) {
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-    }
-    return true;
-}
 
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error) {
     const Utf8Names names;

@@ -13,7 +13,4 @@ namespace vidmill {
 // running program keeps its old file. False with a message in error on failure.
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error);
 
-// True when name is a relative path that stays inside the folder it is taken from.
-bool IsContainedPath(const std::string& name);
-
 }  // namespace vidmill
