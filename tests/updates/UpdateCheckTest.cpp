@@ -145,6 +145,16 @@ TEST_F(UpdateCheckTest, AcceptedInstallStartsTheUpdaterAndClosesTheProgram) {
     EXPECT_EQ(ReadFileBytes(UpdateFile("update.mar")), package);
 }
 
+TEST_F(UpdateCheckTest, AnUpdaterThatCannotStartKeepsTheProgramOpen) {
+    host.acceptInstall = true;
+    std::filesystem::permissions(folder + "updater.exe", std::filesystem::perms::owner_read);
+    Publish(Signed());
+    EXPECT_EQ(RunCheck(), kUpdateError);
+    EXPECT_EQ(host.closeRequests, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "update"));
+    EXPECT_TRUE(settings.updatefile.empty());
+}
+
 TEST_F(UpdateCheckTest, FullSetupRunsThePackageItself) {
     host.acceptInstall = true;
     // A setup program of its own: records that it ran.
