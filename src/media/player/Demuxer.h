@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vidmill {
 
 struct PlayerState;
@@ -11,7 +13,7 @@ struct PlayerState;
 void RunDemuxer(PlayerState& state);
 
 // Queue limits in bytes (payload + 72 a packet): beyond them the demux thread waits.
-inline constexpr long kAudioQueueLimit = 81920;
-inline constexpr long kVideoQueueLimit = 1310720;
+inline constexpr int64_t kAudioQueueLimit = 81920;
+inline constexpr int64_t kVideoQueueLimit = 1310720;
 
 }  // namespace vidmill
