@@ -20,7 +20,11 @@ VideoDecoder::~VideoDecoder() { Close(); }
 
 bool VideoDecoder::Open(AVStream* stream) {
     decoder_ = OpenPlaybackDecoder(stream);
-    if (!decoder_) return false;
+    frame_ = av::MakeFrame();
+    if (!decoder_ || !frame_) {
+        av::FreeCodecContext(decoder_);
+        return false;
+    }
     time_base_ = stream->time_base;
     sample_aspect_ = stream->sample_aspect_ratio;
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -67,15 +71,15 @@ void VideoDecoder::Run() {
 bool VideoDecoder::Decode(const AVPacket* packet) {
     // A packet the decoder refuses is dropped.
     if (avcodec_send_packet(decoder_.get(), packet) < 0) return true;
-    av::FramePtr frame = av::MakeFrame();
-    while (avcodec_receive_frame(decoder_.get(), frame.get()) >= 0) {
+    AVFrame* frame = frame_.get();
+    while (avcodec_receive_frame(decoder_.get(), frame) >= 0) {
         // A picture's time is the decoding time stamp of the packet that completed it;
         // the decoder's reordered stamp only when that packet had none.
         int64_t stamp = frame->pkt_dts != av::kNoPts ? frame->pkt_dts : frame->pts;
         if (stamp == av::kNoPts) stamp = 0;
         const double pts = static_cast<double>(stamp) * av_q2d(time_base_);
         const bool queued = QueuePicture(*frame, pts);
-        av_frame_unref(frame.get());
+        av_frame_unref(frame);
         if (!queued) return false;
     }
     return true;

@@ -43,6 +43,7 @@ private:
 
     // Set by Open; then used by the video thread only.
     av::CodecContextPtr decoder_;
+    av::FramePtr frame_;              // reused for every decoded picture
     AVRational time_base_{0, 1};      // of the stream's packets
     AVRational sample_aspect_{0, 1};  // the stream's, if it states one
     double frame_duration_ = 0;  // seconds a picture lasts, from the stream's frame rate
