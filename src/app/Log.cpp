@@ -42,7 +42,7 @@ int WriteLog(const char* format, ...) {
     if (units.size() > kMaxUnits) {
         units.resize(kMaxUnits);
     }
-    const std::string path = ProgramFolder() + "log.txt";
+    const std::string path = SettingsFolder() + "log.txt";
     // A new log starts with the byte-order mark; O_EXCL makes sure only the creator
     // writes it.
     const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -1,31 +1,22 @@
-#include "core/TaskTextHook.h"
+#include "TaskTextHook.h"
 
-#include <mutex>
-#include <shared_mutex>
-#include <utility>
+#include <atomic>
 
 namespace vidmill {
+
 namespace {
 
-// Written on the user-interface thread; read by conversion threads, which call
-// the hook under the shared lock so that emptying it waits for calls in progress.
-std::shared_mutex g_hookMutex;
-TaskTextHook g_hook;
+// Written on the user-interface thread, read by conversion threads.
+std::atomic<TaskTextSink> g_sink{nullptr};
 
 }  // namespace
 
-void SetTaskTextHook(TaskTextHook hook) {
-    std::unique_lock lock(g_hookMutex);
-    g_hook = std::move(hook);
-}
+void SetTaskTextHook(TaskTextSink sink) { g_sink.store(sink); }
 
-bool PostTaskText(int jobId, const std::string& text) {
-    std::shared_lock lock(g_hookMutex);
-    if (!g_hook) {
-        return false;
+void TaskTextHook(int jobId, const char* text) {
+    if (const TaskTextSink sink = g_sink.load(); sink != nullptr) {
+        sink(jobId, text);
     }
-    g_hook(jobId, text);
-    return true;
 }
 
 }  // namespace vidmill

@@ -1,24 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
-// The hook through which conversion text reaches the front end: every line that
-// the log routing of the jobs attributes to a running job is handed to it with
-// the job's id. A front end sets it at the end of its start-up (the window
-// program posts the line to its main window, a command-line front end prints or
-// collects it); VidmillCore::ExitInstance empties it.
 namespace vidmill {
 
-// Runs on the conversion thread that logged the line, so it must only hand the
-// text on (post, queue) and never wait for the thread that stops or removes jobs.
-using TaskTextHook = std::function<void(int jobId, const std::string& text)>;
+// Receives one line of conversion text (UTF-8) for the job with that id. Runs on the
+// conversion thread that produced the line, so it must only hand the text on.
+using TaskTextSink = void (*)(int jobId, const char* text);
 
-// Sets the hook; an empty function empties it. Once it returns, no call of the
-// previous hook is still running.
-void SetTaskTextHook(TaskTextHook hook);
+// Installs the sink (nullptr empties the hook). The front end sets it at the end of a
+// successful start-up; ExitInstance empties it.
+void SetTaskTextHook(TaskTextSink sink);
 
-// Passes the text to the hook. False (the text is dropped) while the hook is empty.
-bool PostTaskText(int jobId, const std::string& text);
+// Passes a line to the installed sink; dropped while the hook is empty. Any thread.
+void TaskTextHook(int jobId, const char* text);
 
 }  // namespace vidmill

@@ -33,7 +33,7 @@ void RouteLine(const void* source, const char* line) {
         }
     }
     for (const int jobId : owners) {
-        PostTaskText(jobId, line);
+        TaskTextHook(jobId, line);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "av/AvLibrary.h"
 #include "core/TaskTextHook.h"
 
+#include <atomic>
 #include <thread>
 
 namespace vidmill::test {
@@ -25,14 +26,33 @@ const JobClips& Clips() {
     return clips;
 }
 
-TaskTextLog::TaskTextLog() {
-    SetTaskTextHook([this](int jobId, const std::string& text) {
-        std::lock_guard lock(mutex_);
-        text_[jobId] += text;
-    });
+namespace {
+
+// The log that receives task text; the hook is a plain function.
+std::atomic<TaskTextLog*> g_log{nullptr};
+
+void Receive(int jobId, const char* text) {
+    if (TaskTextLog* log = g_log.load()) {
+        log->Add(jobId, text);
+    }
 }
 
-TaskTextLog::~TaskTextLog() { SetTaskTextHook({}); }
+}  // namespace
+
+TaskTextLog::TaskTextLog() {
+    g_log = this;
+    SetTaskTextHook(Receive);
+}
+
+TaskTextLog::~TaskTextLog() {
+    SetTaskTextHook(nullptr);
+    g_log = nullptr;
+}
+
+void TaskTextLog::Add(int jobId, const char* text) {
+    std::lock_guard lock(mutex_);
+    text_[jobId] += text;
+}
 
 std::string TaskTextLog::Of(int jobId) const {
     std::lock_guard lock(mutex_);

@@ -32,6 +32,7 @@ public:
     TaskTextLog& operator=(const TaskTextLog&) = delete;
 
     std::string Of(int jobId) const;
+    void Add(int jobId, const char* text);
 
 private:
     mutable std::mutex mutex_;
