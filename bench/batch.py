@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
-                   probe, tool_version)
+                   probe, tool_version, write_report)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
 PROFILE = "DivX Movie"
@@ -140,15 +140,7 @@ def main():
     report = "\n".join(lines)
     print(report)
     if args.write:
-        try:
-            with open(args.write) as f:
-                text = f.read()
-        except OSError:
-            text = ""
-        at = text.find(BATCH_SECTION)
-        kept = (text[:at] if at >= 0 else text).rstrip("\n")
-        with open(args.write, "w") as f:
-            f.write((kept + "\n\n" if kept else "") + report)
+        write_report(args.write, report, batch=True)
         print(f"batch: report written to {args.write}", file=sys.stderr)
     return 1 if failures else 0
 

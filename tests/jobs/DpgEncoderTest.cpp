@@ -74,13 +74,7 @@ private:
 
 class DpgEncoderTest : public JobTest {
 protected:
-    CEncoder& Convert(const EncoderJob& job) {
-        const int id = registry_.CreateEncoder(job);
-        EXPECT_GT(id, 0);
-        CEncoder& encoder = *registry_.FindEncoder(id);
-        EXPECT_TRUE(WaitForEnd(encoder));
-        return encoder;
-    }
+    CEncoder& Convert(const EncoderJob& job) { return ConvertJob(registry_, job); }
     bool NoTemporaries(const std::string& output) const {
         return !std::filesystem::exists(output + ".mp2") && !std::filesystem::exists(output + ".yuv");
     }
@@ -191,8 +185,7 @@ TEST_F(DpgEncoderTest, OutputThatCannotBeWrittenEndsTheJob) {
 TEST_F(DpgEncoderTest, StopDuringTheVideoPassLeavesNoTemporaryFiles) {
     Slowly slowly;  // so that the stop lands inside the video pass
     const std::string output = Path("stopped.dpg");
-    const int id = registry_.CreateEncoder(MakeJob(Clips().clip, output, kDpgOptions));
-    CEncoder& encoder = *registry_.FindEncoder(id);
+    CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, output, kDpgOptions));
     ASSERT_TRUE(WaitForProgress(encoder, 50.0f));
     EXPECT_LT(encoder.GetProgress(), 98.0f);
     encoder.Stop();

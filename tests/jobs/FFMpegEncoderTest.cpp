@@ -35,14 +35,7 @@ TEST(JobArguments, PieceNamesSplittingOptionsAndArgumentStrings) {
 
 class FFMpegEncoderTest : public JobTest {
 protected:
-    // Starts the job and waits for its end; the encoder stays registered.
-    CEncoder& Convert(const EncoderJob& job) {
-        const int id = registry_.CreateEncoder(job);
-        EXPECT_GT(id, 0);
-        CEncoder& encoder = *registry_.FindEncoder(id);
-        EXPECT_TRUE(WaitForEnd(encoder));
-        return encoder;
-    }
+    CEncoder& Convert(const EncoderJob& job) { return ConvertJob(registry_, job); }
 
     EncoderRegistry registry_;
 };
@@ -128,8 +121,7 @@ TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
 
 TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
     Slowly slowly;
-    const int id = registry_.CreateEncoder(MakeJob(Clips().clip, Path("cut.avi"), "-vcodec mpeg4 -t 1" + kAudio));
-    CEncoder& encoder = *registry_.FindEncoder(id);
+    CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("cut.avi"), "-vcodec mpeg4 -t 1" + kAudio));
     // Piece 1 covers 0 to 39.6, piece 2 39.6 to 79.2.
     ASSERT_TRUE(WaitForProgress(encoder, 45.0f));
     encoder.Pause();
@@ -150,8 +142,7 @@ TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
 
 TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
     Slowly slowly;
-    const int id = registry_.CreateEncoder(MakeJob(Clips().clip, Path("paused.avi"), "-vcodec mpeg4" + kAudio));
-    CEncoder& encoder = *registry_.FindEncoder(id);
+    CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("paused.avi"), "-vcodec mpeg4" + kAudio));
     ASSERT_TRUE(WaitForProgress(encoder, 20.0f));
     encoder.Pause();
     EXPECT_EQ(encoder.State(), kEncoderPaused);

@@ -5,6 +5,7 @@
 #include "core/TaskTextHook.h"
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace vidmill::test {
@@ -66,6 +67,22 @@ EncoderJob MakeJob(const std::string& source, const std::string& output, const s
     job.outputPath = output;
     job.options = options;
     return job;
+}
+
+CEncoder& StartJob(EncoderRegistry& registry, const EncoderJob& job) {
+    const int id = registry.CreateEncoder(job);
+    EXPECT_GT(id, 0) << job.outputPath;
+    CEncoder* encoder = registry.FindEncoder(id);
+    if (encoder == nullptr) {
+        throw std::runtime_error("the job did not start: " + job.outputPath);
+    }
+    return *encoder;
+}
+
+CEncoder& ConvertJob(EncoderRegistry& registry, const EncoderJob& job) {
+    CEncoder& encoder = StartJob(registry, job);
+    EXPECT_TRUE(WaitForEnd(encoder)) << job.outputPath;
+    return encoder;
 }
 
 bool WaitForEnd(const CEncoder& encoder, std::chrono::seconds limit) {

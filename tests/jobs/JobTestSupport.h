@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "catalogue/EncoderJob.h"
 #include "jobs/Encoder.h"
+#include "jobs/EncoderRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,11 @@ private:
 };
 
 EncoderJob MakeJob(const std::string& source, const std::string& output, const std::string& options);
+
+// Starts the job (failing the test when it does not start) and gives its encoder.
+CEncoder& StartJob(EncoderRegistry& registry, const EncoderJob& job);
+// Starts the job and waits for its end; the encoder stays registered.
+CEncoder& ConvertJob(EncoderRegistry& registry, const EncoderJob& job);
 
 // Polls the job's progress as the task list does (more often) until it has ended.
 // False when it did not end within the limit.
