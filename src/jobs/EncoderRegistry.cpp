@@ -41,7 +41,7 @@ int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
         encoders_.emplace(id, std::move(encoder));
     }
     if (started->Start(job) != 0) {
-        std::unique_ptr<CEncoder> failed;
+        std::unique_ptr<CEncoder> failed;  // deleted once the lock is released
         {
             std::lock_guard lock(mutex_);
             failed = std::move(encoders_.at(id));
@@ -66,7 +66,7 @@ int EncoderRegistry::RemoveEncoder(int jobId) {
     }
     // Stopped while still entered, so that its last lines reach its log.
     encoder->Stop();
-    std::unique_ptr<CEncoder> removed;
+    std::unique_ptr<CEncoder> removed;  // deleted once the lock is released
     {
         std::lock_guard lock(mutex_);
         removed = std::move(encoders_.at(jobId));
