@@ -67,6 +67,10 @@ UpdateDlg::UpdateDlg(const LangMgr& languages, IUpdateStatus& status, QWidget* p
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
+    // The bar keeps its place while hidden, so the window does not jump when it shows.
+    QSizePolicy barPolicy = progress_->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(barPolicy);
     progress_->hide();
     abort_ = MakeButton(Text("update_btn_ignore"), "AbortButton", this);
     abort_->hide();
