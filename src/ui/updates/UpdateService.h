@@ -35,8 +35,6 @@ public:
     // Shows the update dialog modally over the main frame.
     void OpenUpdateDialog();
 
-    UpdateManager& Manager() { return manager_; }
-
     int State() const override;
     std::pair<qint64, qint64> Progress() const override;
     void StartCheck() override;
