@@ -11,26 +11,35 @@ Standard library only.
 import argparse
 import datetime
 import os
+import resource
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import git_revision, machine_lines, tool_version, write_report  # noqa: E402
+from bench import git_revision, machine_lines, publish, tool_version  # noqa: E402
 
 SECTION = "# Probe benchmark"
 TARGET = 1.00  # vidmill-cli probe per file / ffprobe per file
 
 
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(commands):
-    """Runs the commands one after the other: (wall seconds in all, commands that failed)."""
+    """Runs the commands one after the other: (wall seconds in all, CPU seconds (user +
+    system) in all, commands that failed). The CPU time holds on a busy machine, where
+    the wall time also counts the waits for a core."""
     failed = 0
     start = time.monotonic()
+    cpu_start = cpu_of_children()
     for cmd in commands:
         done = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         failed += done.returncode != 0
-    return time.monotonic() - start, failed
+    return time.monotonic() - start, cpu_of_children() - cpu_start, failed
 
 
 def main():
@@ -66,41 +75,47 @@ def main():
          [[args.ffmpeg, "-nostdin", "-v", "error", "-y", "-i", f, "-frames:v", "1", bmp("ffmpeg", f)]
           for f in pictures]),
     ]
-    per_file = {key: [] for _, key, _, _ in measures}
+    wall_per_file = {key: [] for _, key, _, _ in measures}
+    cpu_per_file = {key: [] for _, key, _, _ in measures}
     failures = 0
     load_before = " ".join(f"{x:.2f}" for x in os.getloadavg())
     for run in range(1, args.runs + 1):
         for title, key, count, commands in measures:
-            wall, failed = timed(commands)
+            wall, cpu, failed = timed(commands)
             failures += failed
-            per_file[key].append(wall / count * 1000.0)
-            print(f"probe: run {run} {title}: {wall:6.2f} s, {wall / count * 1000.0:6.2f} ms a file"
-                  + (f", {failed} FAILED" if failed else ""), file=sys.stderr, flush=True)
+            wall_per_file[key].append(wall / count * 1000.0)
+            cpu_per_file[key].append(cpu / count * 1000.0)
+            print(f"probe: run {run} {title}: {wall:6.2f} s, {wall / count * 1000.0:6.2f} ms a file, "
+                  f"CPU {cpu / count * 1000.0:6.2f} ms a file" + (f", {failed} FAILED" if failed else ""),
+                  file=sys.stderr, flush=True)
 
-    med = {key: statistics.median(values) for key, values in per_file.items()}
-    share = med["probe"] / med["ffprobe"]
+    wall_med = {key: statistics.median(values) for key, values in wall_per_file.items()}
+    cpu_med = {key: statistics.median(values) for key, values in cpu_per_file.items()}
+    load_after = " ".join(f"{x:.2f}" for x in os.getloadavg())
     now = datetime.datetime.now(datetime.timezone.utc)
     lines = [SECTION, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
     lines += machine_lines()
-    lines += [f"- Load average before the runs: {load_before}", "",
+    lines += [f"- Load average before the runs: {load_before}; after: {load_after}", "",
               f"Versions: vidmill-cli {args.cli} (source revision {git_revision(args.repo)}); "
               f"{tool_version([args.ffprobe, '-hide_banner', '-version'])}", "",
               f"{len(files)} files, copies of eight 4-second sources (640x360 H.264 + AAC in MP4 and "
               "Matroska, MPEG-4 + MP3 in AVI, MPEG-2 + MP2 in MPEG-TS, ProRes + PCM in MOV, VP9 + Opus "
               "in WebM, MP3, WAV); thumbnails of the "
               f"{len(pictures)} with pictures. Runs: {args.runs}, the tools alternating; figures are "
-              "medians of the runs, in milliseconds a file, process start included.", "",
-              "| Measure | ms a file |", "|---|---:|"]
+              "medians of the runs, in milliseconds a file, process start included: wall time, and "
+              "CPU time (user + system), which a busy machine does not inflate.", "",
+              "| Measure | wall ms a file | CPU ms a file |", "|---|---:|---:|"]
     for title, key, _, _ in measures:
-        lines.append(f"| {title} | {med[key]:.2f} |")
-    shown = f"**{share:.2f}**" if share > TARGET else f"{share:.2f}"
-    lines += ["", f"vidmill-cli probe / ffprobe, one process per file each: {shown} (target: at most "
-              f"{TARGET:.2f}).", ""]
+        lines.append(f"| {title} | {wall_med[key]:.2f} | {cpu_med[key]:.2f} |")
+    lines.append("")
+    for name, med in (("wall", wall_med), ("CPU", cpu_med)):
+        share = med["probe"] / med["ffprobe"]
+        shown = f"**{share:.2f}**" if share > TARGET else f"{share:.2f}"
+        lines.append(f"vidmill-cli probe / ffprobe, one process per file each, {name} time: {shown} "
+                     f"(target: at most {TARGET:.2f}).")
+    lines.append("")
     report = "\n".join(lines)
-    print(report)
-    if args.write:
-        write_report(args.write, report)
-        print(f"probe: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "probe")
     return 1 if failures else 0
 
 

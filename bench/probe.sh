@@ -4,32 +4,14 @@
 # Usage: bench/probe.sh [--write]
 set -euo pipefail
 
-bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$bench_dir/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" probe.sh "$@"
 
-write=""
-for arg in "$@"; do
-    case "$arg" in
-        --write) write="$bench_dir/RESULTS.md" ;;
-        -h|--help) echo "Usage: bench/probe.sh [--write]  (environment: see bench/README.md)"; exit 0 ;;
-        *) echo "probe.sh: unknown argument '$arg'" >&2; exit 2 ;;
-    esac
-done
-
-cli="${VIDMILL_CLI:-build/bin/vidmill-cli}"
-[[ "$cli" = /* ]] || cli="$repo/$cli"
+cli="$(tool_path VIDMILL_CLI build/bin/vidmill-cli)"
 files="${FILES:-200}"
 runs="${RUNS:-3}"
 work="${BENCH_WORKDIR:-$repo/build/bench-probe}"
-ffmpeg="${FFMPEG:-ffmpeg}"
-ffprobe="${FFPROBE:-ffprobe}"
-
-fail() { echo "probe.sh: $*" >&2; exit 2; }
-[ -x "$cli" ] || fail "vidmill-cli not found at '$cli'; build first or set VIDMILL_CLI"
-command -v "$ffmpeg" >/dev/null || fail "ffmpeg not found; run scripts/install-deps.sh"
-command -v "$ffprobe" >/dev/null || fail "ffprobe not found; run scripts/install-deps.sh"
-[[ "$files" =~ ^[1-9][0-9]*$ ]] || fail "FILES must be a positive whole number"
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive whole number"
+require_count FILES "$files"
+require_count RUNS "$runs"
 
 # Eight kinds of source, 4 s each, generated once; the files are copies of them.
 mkdir -p "$work/kinds" "$work/files"
