@@ -267,16 +267,17 @@ def publish(report, path, name):
         print(f"{name}: report written to {path}", file=sys.stderr)
 
 
-def build_report(args, jobs, tallies, load_before):
+def report_head(title, load):
+    """The first lines of a report: its title, the date, the machine and the load."""
     now = datetime.datetime.now(datetime.timezone.utc)
-    lines = ["# Benchmark: vidmill-transcode against the ffmpeg command line", ""]
-    lines.append(f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC")
-    lines.append("")
-    lines.append("Machine:")
-    lines.append("")
+    lines = [title, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
     lines += machine_lines()
-    lines.append(f"- Load average before the runs: {load_before}")
-    lines.append("")
+    lines += [f"- Load average before the runs: {load}", ""]
+    return lines
+
+
+def build_report(args, jobs, tallies, load_before):
+    lines = report_head("# Benchmark: vidmill-transcode against the ffmpeg command line", load_before)
     lines.append("Versions:")
     lines.append("")
     lines.append(f"- vidmill-transcode: {args.tool} (source revision {git_revision(args.repo)})")

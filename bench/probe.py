@@ -9,7 +9,6 @@ Standard library only.
 """
 
 import argparse
-import datetime
 import os
 import resource
 import statistics
@@ -18,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import git_revision, machine_lines, publish, tool_version  # noqa: E402
+from bench import git_revision, publish, report_head, tool_version  # noqa: E402
 
 SECTION = "# Probe benchmark"
 TARGET = 1.00  # vidmill-cli probe per file / ffprobe per file
@@ -92,11 +91,8 @@ def main():
     wall_med = {key: statistics.median(values) for key, values in wall_per_file.items()}
     cpu_med = {key: statistics.median(values) for key, values in cpu_per_file.items()}
     load_after = " ".join(f"{x:.2f}" for x in os.getloadavg())
-    now = datetime.datetime.now(datetime.timezone.utc)
-    lines = [SECTION, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
-    lines += machine_lines()
-    lines += [f"- Load average before the runs: {load_before}; after: {load_after}", "",
-              f"Versions: vidmill-cli {args.cli} (source revision {git_revision(args.repo)}); "
+    lines = report_head(SECTION, f"{load_before}; after: {load_after}")
+    lines += [f"Versions: vidmill-cli {args.cli} (source revision {git_revision(args.repo)}); "
               f"{tool_version([args.ffprobe, '-hide_banner', '-version'])}", "",
               f"{len(files)} files, copies of eight 4-second sources (640x360 H.264 + AAC in MP4 and "
               "Matroska, MPEG-4 + MP3 in AVI, MPEG-2 + MP2 in MPEG-TS, ProRes + PCM in MOV, VP9 + Opus "
