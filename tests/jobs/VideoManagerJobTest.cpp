@@ -19,18 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 ConvertSetting DivXProfile() {
-    ConvertSetting profile;
-    profile.name = "DivX Movie";
-    profile.extname = "avi";
-    profile.format = "avi";
-    for (const auto& [key, value] :
-         {std::pair{"vcodec", "mpeg4"}, {"s", "0x0"}, {"vb", "300"}, {"acodec", "libmp3lame"}, {"ab", "64"}}) {
-        SubParameters param;
-        param.name = param.key = key;
-        param.value = value;
-        profile.parameters.push_back(param);
-    }
-    return profile;
+    return TestProfile("DivX Movie", "avi",
+                       {{"vcodec", "mpeg4"}, {"s", "0x0"}, {"vb", "300"}, {"acodec", "libmp3lame"}, {"ab", "64"}});
 }
 
 class TaskJobsTest : public JobTest {

@@ -65,17 +65,7 @@ private:
 };
 
 ConvertSetting AviProfile(const std::string& extname = "avi") {
-    ConvertSetting profile;
-    profile.name = "test";
-    profile.extname = extname;
-    profile.format = extname;
-    for (const auto& [key, value] : {std::pair{"vcodec", "mpeg4"}, {"s", "0x0"}, {"acodec", "libmp3lame"}}) {
-        SubParameters param;
-        param.name = param.key = key;
-        param.value = value;
-        profile.parameters.push_back(param);
-    }
-    return profile;
+    return TestProfile("test", extname, {{"vcodec", "mpeg4"}, {"s", "0x0"}, {"acodec", "libmp3lame"}});
 }
 
 // Tasks whose jobs are scripted encoders: every job the manager starts is recorded
