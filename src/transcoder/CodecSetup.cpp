@@ -198,7 +198,7 @@ std::string OpenEverything(TranscodeContext& ctx) {
 
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& /*host*/) {
     const std::string refusal = OpenEverything(ctx);
-    std::string mapping = "Stream mapping:\n";  // step 12
+    std::string mapping = "Stream mapping:\n";  // which input feeds which output
     for (const OutputStreamState& ost : ctx.output_streams) {
         const InputStreamState& source = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         mapping += "  Stream " + StreamText(source.file_index, source.stream_index) + " -> " +
