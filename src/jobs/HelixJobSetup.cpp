@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace vidmill {
@@ -27,6 +28,22 @@ HxtResult MakeBag(IHXTClassFactory& factory, std::initializer_list<Property> tex
     for (const auto& [name, value] : texts) {
         steps([&] { return bag->SetString(name, value); });
     }
+    return steps.result();
+}
+
+// Builds the prefilter of the type and plug-in, sets its gain when one is given and adds
+// it to the input.
+HxtResult AddPrefilter(IHXTClassFactory& factory, IHXTInput& input, const char* type, const char* plugin,
+                       std::optional<double> gain) {
+    HxtPtr<IHXTPropertyBag> bag;
+    HxtPtr<IHXTPrefilter> prefilter;
+    HxtSteps steps;
+    steps([&] { return MakeBag(factory, {{"pluginType", type}, {"pluginName", plugin}}, bag); });
+    steps([&] { return factory.BuildPrefilter(bag.Get(), prefilter.Out()); });
+    if (gain) {
+        steps([&] { return prefilter->SetDouble("gain", *gain); });
+    }
+    steps([&] { return input.AddPrefilter(prefilter.Get()); });
     return steps.result();
 }
 
@@ -91,7 +108,7 @@ HxtResult TuneStreams(IHXTAudience& audience) {
 }  // namespace
 
 std::string ReaderAddressText(const IPluginReader& reader) {
-    // The whole address: a 64-bit one does not fit the 32-bit "%d" of 32-bit systems.
+    // The whole address in decimal: a 32-bit "%d" would cut a 64-bit one.
     return std::to_string(reinterpret_cast<uintptr_t>(&reader));
 }
 
@@ -119,25 +136,12 @@ HxtResult SetUpPrefilters(IHXTClassFactory& factory, IHXTEncodingJob& job, bool 
     steps([&] { return input->GetBool("hasVideo", &hasVideo); });
     steps([&] { return input->GetBool("hasAudio", &hasAudio); });
     if (hasVideo && blackLevel) {
-        HxtPtr<IHXTPropertyBag> bag;
-        HxtPtr<IHXTPrefilter> prefilter;
-        steps([&] {
-            return MakeBag(factory, {{"pluginType", "blackLevelPrefilter"}, {"pluginName", "rn-prefilter-blacklevel"}},
-                           bag);
-        });
-        steps([&] { return factory.BuildPrefilter(bag.Get(), prefilter.Out()); });
-        steps([&] { return input->AddPrefilter(prefilter.Get()); });
+        steps([&] { return AddPrefilter(factory, *input.Get(), "blackLevelPrefilter", "rn-prefilter-blacklevel", {}); });
     }
     if (hasAudio && audioGain) {
-        HxtPtr<IHXTPropertyBag> bag;
-        HxtPtr<IHXTPrefilter> prefilter;
         steps([&] {
-            return MakeBag(factory, {{"pluginType", "audioGainPrefilter"}, {"pluginName", "rn-prefilter-audiogain"}},
-                           bag);
+            return AddPrefilter(factory, *input.Get(), "audioGainPrefilter", "rn-prefilter-audiogain", kAudioGainDb);
         });
-        steps([&] { return factory.BuildPrefilter(bag.Get(), prefilter.Out()); });
-        steps([&] { return prefilter->SetDouble("gain", kAudioGainDb); });
-        steps([&] { return input->AddPrefilter(prefilter.Get()); });
     }
     return steps.result();
 }

@@ -143,7 +143,7 @@ TEST_F(HelixEncoderTest, DrivesTheSdkInItsOrderAndCompletes) {
     EXPECT_TRUE(ReadFileBytes(output).starts_with("stand-in RealMedia 96x72 "));
 }
 
-TEST_F(HelixEncoderTest, WithoutSoundTheLastVideoModeDisablesAudio) {
+TEST_F(HelixEncoderTest, WithoutSoundTheLastVideoModeDisablesAudioAndWithoutPictureTheFirstDisablesVideo) {
     const StandInSdk sdk(program_.path());
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("mute.rm"), "-vb 256 -an -rv40_platform 1"));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
@@ -155,6 +155,9 @@ TEST_F(HelixEncoderTest, WithoutSoundTheLastVideoModeDisablesAudio) {
     EXPECT_EQ(silent.State(), kEncoderCompleted);
     EXPECT_EQ(sdk.Lines("rn-prefilter-audiogain").size(), 1u);
     EXPECT_EQ(sdk.Lines("rn-prefilter-blacklevel").size(), 2u);
+    // Without picture the first video mode disables video.
+    EXPECT_EQ(Convert(MakeJob(Clips().clip, Path("sound.ra"), "-vn 1 -ab 64")).State(), kEncoderCompleted);
+    EXPECT_EQ(sdk.Lines("videoMode=disableVideo").size(), 1u);
 }
 
 TEST_F(HelixEncoderTest, ProgressFollowsThePassesAndPausingChangesNothing) {
@@ -310,6 +313,31 @@ TEST_F(HelixEncoderTest, AShippedRealMediaProfileConvertsThroughTheSdk) {
     EXPECT_EQ(sdk.Lines("read ").size(), 1u);
     EXPECT_TRUE(Contains(sdk.Lines("read ").front(), " pictures of 640x480, ")) << options;
     EXPECT_TRUE(ReadFileBytes(Path("film.rmvb")).starts_with("stand-in RealMedia 640x480 "));
+}
+
+// A RealMedia task keeps running when paused, so that resuming it does not start it anew.
+TEST_F(HelixEncoderTest, PausingARealMediaTaskLeavesItRunning) {
+    const StandInSdk sdk(program_.path());
+    sdk.HoldFirstPass(true);
+    AppSettings settings;
+    CVideoManager manager(registry_, settings);
+    const int id = manager.AddTask("clip.mp4", Clips().clip, ShippedProfile("prof_rm"));
+    ASSERT_GT(id, 0);
+    manager.StartTasks(dir_.folder(), {id});
+    ASSERT_TRUE(sdk.WaitUntilHolding());
+    EXPECT_EQ(manager.PauseTasks({id}), 0);
+    EXPECT_EQ(manager.FindTask(id)->state, kTaskRunning);
+    manager.StartTasks(dir_.folder(), {id});
+    EXPECT_EQ(manager.FindTask(id)->state, kTaskRunning);
+    sdk.ReleaseHold();
+    for (int polls = 0; polls < 12000 && manager.FindTask(id)->state == kTaskRunning; ++polls) {
+        manager.PollProgress();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(manager.FindTask(id)->state, kTaskCompleted);
+    EXPECT_EQ(sdk.Lines("job.StartEncoding").size(), 1u);
+    EXPECT_TRUE(sdk.Lines("job.CancelEncoding").empty());
+    manager.RemoveAllTasks();
 }
 
 // Without any SDK a RealMedia task fails with the reason in its log and the batch goes on.

@@ -284,7 +284,7 @@ TEST(HelixSettingsParse, FillsTheSettingsAndKeepsThePlatform) {
     EXPECT_EQ(next.video_disable, 0);
 
     HelixSettings sound_only;
-    ASSERT_EQ(PrepareHelixSettings(staging, "vidmill -vn -ab 64", sound_only), 0);
+    ASSERT_EQ(PrepareHelixSettings(staging, "vidmill -vn 1 -ab 64", sound_only), 0);
     EXPECT_EQ(sound_only.video_disable, 1);
     EXPECT_EQ(sound_only.audio_disable, 0);
 }
