@@ -33,6 +33,12 @@ HxtResult EventManager::Unsubscribe(IHXTEventSink* sink) {
     return result;
 }
 
+EventManager::~EventManager() {
+    for (IHXTEventSink* sink : sinks_) {
+        sink->Release();
+    }
+}
+
 void EventManager::Send(uint32_t type, const uint32_t* value) {
     Record("event " + std::to_string(type) + (value != nullptr ? " " + std::to_string(*value) : std::string()));
     std::lock_guard lock(mutex_);

@@ -19,6 +19,9 @@ public:
     void Send(uint32_t type, const uint32_t* value);
 
 private:
+    // Lets go of the sinks still subscribed.
+    ~EventManager() override;
+
     std::mutex mutex_;
     std::vector<IHXTEventSink*> sinks_;  // each with a reference
 };
