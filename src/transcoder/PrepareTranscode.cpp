@@ -138,6 +138,7 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
         return -1;
     }
     settings.audio_disable = s.audio_disable;
+    settings.video_disable = s.video_disable;
     settings.recording_time = s.recording_time;
     settings.start_time = s.start_time;
     settings.limit_filesize = SizeLimit(s.limit_filesize);

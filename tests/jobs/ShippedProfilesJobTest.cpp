@@ -141,13 +141,17 @@ TEST_F(ShippedProfilesJobTest, EveryProfileConvertsAsAJob) {
         }
         for (size_t i = first; i < end; ++i) {
             ProfileCase& c = cases[i];
-            if (ChooseEncoder(c.output) == EncoderKind::kRealMedia) {
-                EXPECT_EQ(c.id, -1) << c.label << ": no RealMedia producer is built in";
-                continue;
-            }
             ASSERT_GT(c.id, 0) << c.label;
             const CEncoder& encoder = *registry.FindEncoder(c.id);
             ASSERT_TRUE(WaitForEnd(encoder)) << c.label;
+            if (ChooseEncoder(c.output) == EncoderKind::kRealMedia) {
+                // The test program's folder has no producer SDK: the job says so and ends.
+                EXPECT_EQ(encoder.State(), kEncoderEnded) << c.label;
+                EXPECT_NE(log_.Of(c.id).find("RealMedia needs the producer SDK"), std::string::npos)
+                    << c.label << "\n" << log_.Of(c.id);
+                registry.RemoveEncoder(c.id);
+                continue;
+            }
             ASSERT_EQ(encoder.State(), kEncoderCompleted) << c.label << "\n" << log_.Of(c.id);
             EXPECT_EQ(encoder.GetProgress(), kProgressCompleted) << c.label;
             if (c.profile.extname == "dpg") {

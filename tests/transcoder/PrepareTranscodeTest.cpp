@@ -281,6 +281,12 @@ TEST(HelixSettingsParse, FillsTheSettingsAndKeepsThePlatform) {
     EXPECT_EQ(next.frame_rate, 0.0);
     EXPECT_EQ(next.bits_per_sample, 16);
     EXPECT_EQ(next.limit_filesize, 0);
+    EXPECT_EQ(next.video_disable, 0);
+
+    HelixSettings sound_only;
+    ASSERT_EQ(PrepareHelixSettings(staging, "vidmill -vn 1 -ab 64", sound_only), 0);
+    EXPECT_EQ(sound_only.video_disable, 1);
+    EXPECT_EQ(sound_only.audio_disable, 0);
 }
 
 }  // namespace
