@@ -135,7 +135,7 @@ void EncodeFromFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
 
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
                  AVFrame* samples) {
-    if (ost.drained || ost.frame_number >= ctx.max_frames[1]) {
+    if (ost.drained || ost.frame_number >= ctx.max_audio_frames) {
         return;
     }
     if (!ost.resampler_ready) {

@@ -6,12 +6,10 @@
 #include <cstring>
 #include <string>
 
-// Set-up steps 7-12 of RunTranscode: encoders, decoders, metadata, bitstream
-// filters, headers and the printed stream mapping.
+// The second half of RunTranscode's set-up: encoders, decoders, metadata,
+// bitstream filters, headers and the printed stream mapping.
 namespace vidmill {
 namespace {
-
-std::string StreamText(int file, int stream) { return "#" + std::to_string(file) + "." + std::to_string(stream); }
 
 // Opens the encoder and gives the stream its final parameters. Returns the
 // refusal message, or an empty text.
@@ -154,7 +152,8 @@ std::string PassSubtitleHeader(TranscodeContext& ctx, OutputStreamState& ost) {
 }
 
 std::string OpenEverything(TranscodeContext& ctx) {
-    for (OutputStreamState& ost : ctx.output_streams) {  // step 7
+    // Encoders, each with its source decoder's subtitle styles where it needs them.
+    for (OutputStreamState& ost : ctx.output_streams) {
         if (ost.encoding_needed) {
             std::string refusal = PassSubtitleHeader(ctx, ost);
             if (refusal.empty()) {
@@ -165,7 +164,8 @@ std::string OpenEverything(TranscodeContext& ctx) {
             }
         }
     }
-    for (InputStreamState& ist : ctx.input_streams) {  // step 8
+    // Decoders of the used streams; every input stream starts afresh.
+    for (InputStreamState& ist : ctx.input_streams) {
         if (ist.decoding_needed && avcodec_is_open(ist.decoder) == 0) {
             std::string refusal = OpenDecoder(ist);
             if (!refusal.empty()) {
@@ -175,11 +175,11 @@ std::string OpenEverything(TranscodeContext& ctx) {
         if (ist.discard) {
             ist.stream->discard = AVDISCARD_ALL;  // nobody reads it: let the demuxer skip it
         }
-        ist.pts = 0;  // step 9
+        ist.pts = 0;
         ist.next_pts = av::kNoPts;
         ist.is_start = true;
     }
-    std::string refusal = CopyMetadata(ctx);  // step 10
+    std::string refusal = CopyMetadata(ctx);
     if (!refusal.empty()) {
         return refusal;
     }
@@ -190,14 +190,15 @@ std::string OpenEverything(TranscodeContext& ctx) {
             return refusal;
         }
     }
-    return WriteHeaders(ctx);  // step 11
+    return WriteHeaders(ctx);
 }
 
 }  // namespace
 
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& /*host*/) {
     const std::string refusal = OpenEverything(ctx);
-    std::string mapping = "Stream mapping:\n";  // step 12
+    // The mapping is printed even when set-up refused, before the refusal.
+    std::string mapping = "Stream mapping:\n";
     for (const OutputStreamState& ost : ctx.output_streams) {
         const InputStreamState& source = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         mapping += "  Stream " + StreamText(source.file_index, source.stream_index) + " -> " +

@@ -126,9 +126,9 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     }
     input.container.reset(ic);
 
-    if (s.opt_programid != 0) {
+    if (s.program_id != 0) {
         for (unsigned i = 0; i < ic->nb_streams; ++i) {
-            if (ic->streams[i]->id != s.opt_programid) {
+            if (ic->streams[i]->id != s.program_id) {
                 ic->streams[i]->discard = AVDISCARD_ALL;
             }
         }

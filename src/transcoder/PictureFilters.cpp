@@ -95,18 +95,9 @@ AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITrans
         return nullptr;
     }
     auto ready = [](av::FramePtr& frame, int width, int height, AVPixelFormat fmt) {
-        if (!frame) {
-            frame = av::MakeFrame();
-            if (!frame) {
-                return false;
-            }
-        }
-        if (frame->width != width || frame->height != height || frame->format != fmt || frame->buf[0] == nullptr) {
-            av_frame_unref(frame.get());
-            frame->width = width;
-            frame->height = height;
-            frame->format = fmt;
-            return av_frame_get_buffer(frame.get(), 0) >= 0;
+        if (!frame || frame->width != width || frame->height != height || frame->format != fmt) {
+            frame = av::MakePicture(width, height, fmt);
+            return static_cast<bool>(frame);
         }
         return av_frame_make_writable(frame.get()) >= 0;
     };

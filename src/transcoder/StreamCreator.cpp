@@ -231,9 +231,9 @@ void NewVideoStream(OptionStaging& s, OutputFile& output) {
         if (s.do_psnr != 0) {
             enc->flags |= AV_CODEC_FLAG_PSNR;
         }
-        if (s.do_pass == 1) {
+        if (s.pass == 1) {
             enc->flags |= AV_CODEC_FLAG_PASS1;
-        } else if (s.do_pass == 2) {
+        } else if (s.pass == 2) {
             enc->flags |= AV_CODEC_FLAG_PASS2;
         }
     }

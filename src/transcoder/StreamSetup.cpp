@@ -5,12 +5,10 @@
 #include <cstring>
 #include <string>
 
-// Set-up steps 1-6 of RunTranscode: the stream records, the choice of each
+// The first half of RunTranscode's set-up: the stream records, the choice of each
 // output stream's source, and the parameters of copied and encoded streams.
 namespace vidmill {
 namespace {
-
-std::string StreamText(int file, int stream) { return "#" + std::to_string(file) + "." + std::to_string(stream); }
 
 AVMediaType TypeOf(const InputStreamState& ist) { return ist.stream->codecpar->codec_type; }
 
@@ -44,7 +42,7 @@ void BuildInputRecords(TranscodeContext& ctx) {
     }
 }
 
-// Step 4 without maps: a program's stream, else the first unused stream of
+// The source of an output stream without maps: a program's stream, else the first unused stream of
 // the type, else the last stream of the type even if used.
 int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
     if (ctx.program_id != 0) {
@@ -153,14 +151,8 @@ void SetUpVideoEncoding(TranscodeContext& ctx, ITranscodeHost& host, OutputStrea
         AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
     }
     if (ost.pad || ost.resample) {
-        ost.picture = av::MakeFrame();
+        ost.picture = av::MakePicture(enc->width, enc->height, enc->pix_fmt);
         if (!ost.picture) {
-            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-        }
-        ost.picture->width = enc->width;
-        ost.picture->height = enc->height;
-        ost.picture->format = enc->pix_fmt;
-        if (enc->width <= 0 || enc->height <= 0 || av_frame_get_buffer(ost.picture.get(), 0) < 0) {
             AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
         }
     }
@@ -228,9 +220,10 @@ void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState
 }  // namespace
 
 int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
-    BuildInputRecords(ctx);  // step 1
+    BuildInputRecords(ctx);
 
-    int total_outputs = 0;  // step 2
+    // Every output needs a stream.
+    int total_outputs = 0;
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         if (ctx.output_files[f].streams.empty()) {
             AbortTranscode(ctx, host, "Output file #" + std::to_string(f) + " does not contain any stream\n");
@@ -238,7 +231,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         total_outputs += static_cast<int>(ctx.output_files[f].streams.size());
     }
 
-    if (!ctx.stream_maps.empty()) {  // step 3
+    // Stream maps, when given, name one existing source per output stream.
+    if (!ctx.stream_maps.empty()) {
         if (static_cast<int>(ctx.stream_maps.size()) != total_outputs) {
             AbortTranscode(ctx, host, "Number of stream maps must match number of output streams\n");
         }
@@ -254,7 +248,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    ctx.output_streams.clear();  // step 4
+    // One record per output stream, with its source.
+    ctx.output_streams.clear();
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         OutputFile& output = ctx.output_files[f];
         for (size_t s = 0; s < output.streams.size(); ++s) {
@@ -296,7 +291,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {  // step 5
+    // Parameters of copied and encoded streams, and their two-pass files.
+    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {
         OutputStreamState& ost = ctx.output_streams[i];
         InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);

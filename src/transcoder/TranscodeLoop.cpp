@@ -29,12 +29,16 @@ double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost) {
 }
 
 bool ReachedFrameLimit(const TranscodeContext& ctx, const OutputStreamState& ost) {
-    const AVMediaType type = ost.stream->codecpar->codec_type;
-    const size_t slot = type == AVMEDIA_TYPE_VIDEO   ? 0
-                        : type == AVMEDIA_TYPE_AUDIO ? 1
-                        : type == AVMEDIA_TYPE_DATA  ? 2
-                                                     : 3;
-    return ost.frame_number >= ctx.max_frames[slot];
+    switch (ost.stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return ost.frame_number >= ctx.max_video_frames;
+    case AVMEDIA_TYPE_AUDIO:
+        return ost.frame_number >= ctx.max_audio_frames;
+    case AVMEDIA_TYPE_DATA:
+        return ost.frame_number >= ctx.max_data_frames;
+    default:
+        return false;  // subtitles have no frame limit
+    }
 }
 
 struct Choice {
@@ -127,17 +131,18 @@ void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState&
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
     AVPacket* packet = ctx.read_packet.get();
     while (ctx.stop.load() == 0) {
-        while (host.IsPaused() && ctx.stop.load() == 0) {  // 1
+        // A paused job consumes nothing; a stop still ends it.
+        while (host.IsPaused() && ctx.stop.load() == 0) {
             std::this_thread::sleep_for(milliseconds(100));
         }
         if (ctx.stop.load() != 0) {
             break;
         }
-        if (g_background.load()) {  // 2
+        if (g_background.load()) {  // yield to the user's other work
             std::this_thread::sleep_for(milliseconds(1));
         }
-        const Choice choice = ChooseInput(ctx);  // 3
-        if (choice.file < 0) {  // 4
+        const Choice choice = ChooseInput(ctx);
+        if (choice.file < 0) {
             if (choice.any_empty && !choice.limit_reached) {
                 for (InputFileState& state : ctx.input_states) {
                     state.momentarily_empty = false;
@@ -151,19 +156,20 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.input_finished = 1;
             break;
         }
-        ReportProgress(ctx, host, choice.time);  // 5
+        ReportProgress(ctx, host, choice.time);
         const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
-        if (limit <= choice.time) {  // 6
+        if (limit <= choice.time) {  // the piece's time limit
             ctx.elapsed_seconds += choice.time;
             break;
         }
-        AVIOContext* pb = ctx.output_files.front().container->pb;  // 7
+        // The piece's size limit, on the first output's write position.
+        AVIOContext* pb = ctx.output_files.front().container->pb;
         if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
             ctx.elapsed_seconds += choice.time;
             break;
         }
 
-        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];  // 8
+        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];
         InputFileState& state = ctx.input_states[static_cast<size_t>(choice.file)];
         const int read = av_read_frame(input.container.get(), packet);
         if (read == av::ErrorFromErrno(EAGAIN)) {
@@ -177,7 +183,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             }
             continue;
         }
-        for (InputFileState& s : ctx.input_states) {  // 9
+        for (InputFileState& s : ctx.input_states) {
             s.momentarily_empty = false;
         }
         if (packet->stream_index < 0 || packet->stream_index >= state.stream_count) {
@@ -190,8 +196,8 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             av_packet_unref(packet);
             continue;
         }
-        AdjustTimestamps(ctx, input, ist, packet);  // 10, 11
-        if (ProcessPacket(ctx, host, index, packet) < 0) {  // 12
+        AdjustTimestamps(ctx, input, ist, packet);
+        if (ProcessPacket(ctx, host, index, packet) < 0) {
             std::fprintf(stderr, "Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
         }
         av_packet_unref(packet);
@@ -209,7 +215,7 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
     }
     ctx.timer_start = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
-                          .count();  // 13
+                          .count();
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

@@ -10,13 +10,18 @@
 // through AbortTranscode.
 namespace vidmill {
 
+// "#file.stream", as messages name streams.
+inline std::string StreamText(int file, int stream) {
+    return "#" + std::to_string(file) + "." + std::to_string(stream);
+}
+
 // Prints message on standard error, releases the job and raises TranscodeAbort.
 [[noreturn]] void AbortTranscode(TranscodeContext& ctx, ITranscodeHost& host, const std::string& message);
 
-// Set-up steps 1-6: stream records, maps, source choice, copy and encoding
+// Set-up, first half: stream records, maps, source choice, copy and encoding
 // parameters, two-pass files. Returns 0 or -12.
 int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host);
-// Set-up steps 7-12: codecs, metadata, headers, the stream mapping. Returns 0,
+// Set-up, second half: codecs, metadata, headers, the stream mapping. Returns 0,
 // or -22 after printing the refusal.
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& host);
 

@@ -98,16 +98,12 @@ AVFrame* OutputPicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStream
         }
     }
     if (ost.spare_pictures.size() < kMaxSpares) {
-        av::FramePtr fresh = av::MakeFrame();
+        av::FramePtr fresh = av::MakePicture(ost.picture->width, ost.picture->height,
+                                             static_cast<AVPixelFormat>(ost.picture->format));
         if (fresh) {
-            fresh->width = ost.picture->width;
-            fresh->height = ost.picture->height;
-            fresh->format = ost.picture->format;
-            if (av_frame_get_buffer(fresh.get(), 0) >= 0) {
-                ost.spare_pictures.push_back(std::move(ost.picture));
-                ost.picture = std::move(fresh);
-                return ost.picture.get();
-            }
+            ost.spare_pictures.push_back(std::move(ost.picture));
+            ost.picture = std::move(fresh);
+            return ost.picture.get();
         }
     }
     if (av_frame_make_writable(ost.picture.get()) < 0) {
@@ -140,15 +136,8 @@ void FollowSizeChange(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
     ost.resample = true;
     ost.scaler_flags = SWS_SPLINE;
     if (!ost.picture) {
-        ost.picture = av::MakeFrame();
-        AVCodecContext* enc = ost.encoder;
+        ost.picture = av::MakePicture(ost.encoder->width, ost.encoder->height, ost.encoder->pix_fmt);
         if (!ost.picture) {
-            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-        }
-        ost.picture->width = enc->width;
-        ost.picture->height = enc->height;
-        ost.picture->format = enc->pix_fmt;
-        if (av_frame_get_buffer(ost.picture.get(), 0) < 0) {
             AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
         }
     }
@@ -246,7 +235,7 @@ int CopiesToWrite(TranscodeContext& ctx, OutputStreamState& ost, const InputStre
     } else if (copies > 1) {
         ctx.nb_frames_dup += copies - 1;
     }
-    const int64_t left = ctx.max_frames[0] - ost.frame_number;
+    const int64_t left = ctx.max_video_frames - ost.frame_number;
     return static_cast<int>(std::clamp<int64_t>(copies, 0, std::max<int64_t>(0, left)));
 }
 

@@ -137,7 +137,7 @@ TEST_F(TranscoderTest, HandsOverTheWholeRequest) {
     EXPECT_EQ(ctx.audio_sync_method, 1);
     EXPECT_EQ(ctx.deinterlace, 1);
     EXPECT_EQ(ctx.shortest, 1);
-    EXPECT_EQ(ctx.max_frames[0], 10);
+    EXPECT_EQ(ctx.max_video_frames, 10);
     EXPECT_EQ(ctx.top_field_first, 1);
     ASSERT_EQ(ctx.input_files.size(), 1u);
     ASSERT_EQ(ctx.output_files.size(), 1u);
