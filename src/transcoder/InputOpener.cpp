@@ -45,8 +45,9 @@ void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
     AVCodecParameters* par = st->codecpar;
     ApplyGenericOptions(s, s.codec_defaults[kVideoDefaults].get(), setup.decoder_context.get(),
                         AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
-    s.frame_width = par->width;
-    s.frame_height = par->height;
+    s.frame_width = s.input_width = par->width;
+    s.frame_height = s.input_height = par->height;
+    s.aspect_given = 0;
     AVRational sar = st->sample_aspect_ratio.num != 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
     double aspect = sar.den != 0 ? av_q2d(sar) : 0.0;
     if (aspect <= 0.0) {

@@ -58,7 +58,11 @@ struct OptionStaging : JobOptions {
     // video
     AVRational frame_rate{0, 0};
     int frame_width = 0, frame_height = 0;
+    // Display aspect of the last input's picture, or of the whole output frame
+    // when -aspect came after the last input (aspect_given).
     float frame_aspect_ratio = 0.0f;
+    int aspect_given = 0;
+    int input_width = 0, input_height = 0;  // picture size of the last input
     AVPixelFormat frame_pix_fmt = AV_PIX_FMT_NONE;
     int intra_only = 0;
     int video_disable = 0;

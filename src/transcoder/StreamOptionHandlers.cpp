@@ -167,6 +167,7 @@ void FrameAspectRatio(OptionStaging& s, const std::string& arg) {
         AbortWithMessage(s, "Incorrect aspect ratio specification.\n");
     }
     s.frame_aspect_ratio = static_cast<float>(ratio);
+    s.aspect_given = 1;
 }
 
 void PixelFormat(OptionStaging& s, const std::string& arg) {

@@ -70,19 +70,29 @@ ProbeResult Probe(const std::string& path) {
         info.height = par->height;
         info.sample_rate = par->sample_rate;
         info.channels = par->ch_layout.nb_channels;
+        info.sample_aspect = av_guess_sample_aspect_ratio(ic.get(), ic->streams[i], nullptr);
         result.streams.push_back(info);
     }
     av::PacketPtr packet = av::MakePacket();
     std::vector<int64_t> first(ic->nb_streams, av::kNoPts);
+    std::vector<int64_t> shown(ic->nb_streams, av::kNoPts);
     while (av_read_frame(ic.get(), packet.get()) >= 0) {
         const auto index = static_cast<size_t>(packet->stream_index);
         StreamInfo& info = result.streams[index];
         const AVRational tb = ic->streams[index]->time_base;
         ++info.packets;
+        if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+            ++info.key_packets;
+        }
         const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {
                 first[index] = ts;
+            }
+            // Encoder priming before an edit list's start is not shown.
+            if ((packet->flags & AV_PKT_FLAG_DISCARD) == 0 && (shown[index] == av::kNoPts || ts < shown[index])) {
+                shown[index] = ts;
+                info.start = static_cast<double>(ts) * av_q2d(tb);
             }
             const double end = static_cast<double>(ts - first[index] + packet->duration) * av_q2d(tb);
             info.duration = std::max(info.duration, end);

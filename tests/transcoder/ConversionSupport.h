@@ -47,8 +47,11 @@ struct StreamInfo {
     std::string codec;
     int width = 0, height = 0;
     int sample_rate = 0, channels = 0;
+    AVRational sample_aspect{0, 1};
     int64_t packets = 0;
-    double duration = 0.0;  // seconds, from the last packet's end
+    int64_t key_packets = 0;
+    double start = 0.0;     // seconds: the first shown packet's time
+    double duration = 0.0;  // seconds, from the first packet to the last packet's end
 };
 
 struct ProbeResult {

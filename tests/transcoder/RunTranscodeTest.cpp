@@ -94,10 +94,12 @@ TEST_P(ConversionTable, WritesTheExpectedStreams) {
 INSTANTIATE_TEST_SUITE_P(Clips, ConversionTable, ::testing::ValuesIn(kConversions),
                          [](const ::testing::TestParamInfo<ConversionCase>& param) { return param.param.name; });
 
-TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColour) {
-    // 160x90 picture in 30 px bands (top and bottom 15): the bands are black
-    // (Y 16), the picture between them is the bars.
-    const RunOutcome run = Convert("-an -vcodec mpeg4 -qscale 2 -s 160x90 -padtop 16 -padbottom 14", "lb.avi");
+TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColourAndThePictureKeepsItsShape) {
+    // The 16:9 clip scaled to 160x90 between 30 px of bands (16 top, 14
+    // bottom): the bands are black (Y 16), the picture between them is the
+    // bars, and square pixels stay square, so the 160x120 frame shows 4:3.
+    const RunOutcome run =
+        Convert("-an -vcodec mpeg4 -qscale 2 -s 160x90 -padtop 16 -padbottom 14", "lb.avi", Clips().wide_mp4);
     ASSERT_EQ(run.result, 0) << run.errors;
     const Picture picture = DecodePicture(Path("lb.avi"));
     ASSERT_EQ(picture.width, 160);
@@ -108,7 +110,49 @@ TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColour) {
     }
     // The first bar is white: bright inside the picture.
     EXPECT_GT(picture.At(4, 60), 150);
+    const StreamInfo* video = Probe(Path("lb.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(av_cmp_q(video->sample_aspect, AVRational{1, 1}), 0)
+        << video->sample_aspect.num << ":" << video->sample_aspect.den;
 }
+
+struct AspectCase {
+    const char* name;
+    bool wide_source;  // the 16:9 clip, else the 4:3 one
+    std::string options;
+    int width, height;
+    AVRational sample_aspect;
+};
+
+void PrintTo(const AspectCase& c, std::ostream* out) { *out << c.name; }
+
+// The 16:9 clip has square pixels (192x108), the 4:3 clip too (160x120).
+const AspectCase kAspects[] = {
+    {"LetterboxKeepsSquarePixels", true, "-s 320x180 -padtop 30 -padbottom 30", 320, 240, {1, 1}},
+    {"PillarboxKeepsSquarePixels", false, "-s 144x108 -padleft 24 -padright 24", 192, 108, {1, 1}},
+    {"StretchedPictureShowsTheSourceShape", true, "-s 160x120", 160, 120, {4, 3}},
+    {"CropKeepsTheKeptPartsShape", true, "-croptop 12 -cropbottom 12", 192, 84, {1, 1}},
+    {"CropAndScaleKeepTheKeptPartsShape", false, "-croptop 30 -cropbottom 30 -s 160x60", 160, 60, {1, 1}},
+    {"ExplicitAspectIsTheWholeFrames", true, "-s 320x180 -padtop 30 -padbottom 30 -aspect 16:9", 320, 240, {4, 3}},
+};
+
+class AspectTable : public RunTranscodeTest, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(AspectTable, SampleAspectOfTheOutput) {
+    const AspectCase& c = GetParam();
+    const RunOutcome run =
+        Convert("-an -vcodec mpeg4 -t 0.2 " + c.options, "aspect.avi", c.wide_source ? Clips().wide_mp4 : Clips().pal_mp4);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const StreamInfo* video = Probe(Path("aspect.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->width, c.width);
+    EXPECT_EQ(video->height, c.height);
+    EXPECT_EQ(av_cmp_q(video->sample_aspect, c.sample_aspect), 0)
+        << video->sample_aspect.num << ":" << video->sample_aspect.den;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, AspectTable, ::testing::ValuesIn(kAspects),
+                         [](const ::testing::TestParamInfo<AspectCase>& param) { return param.param.name; });
 
 TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
     // The setting is 256 + 2 x the value: 0 keeps the level, -64 halves it,
