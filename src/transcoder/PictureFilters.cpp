@@ -75,6 +75,10 @@ AVFrame* PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_bas
     return got < 0 ? nullptr : deinterlaced_.get();
 }
 
+AVPixelFormat PictureFilters::OutputFormat(AVPixelFormat decoded, bool overlay) {
+    return overlay && sws_isSupportedOutput(decoded) == 0 ? AV_PIX_FMT_BGRA : decoded;
+}
+
 AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITranscodeHost& host) {
     const auto format = static_cast<AVPixelFormat>(picture->format);
     if (format == AV_PIX_FMT_BGRA) {
@@ -86,12 +90,15 @@ AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITrans
     }
     const int w = picture->width;
     const int h = picture->height;
+    const bool convert_back = OutputFormat(format, true) == format;
     constexpr int kFlags = SWS_SPLINE;
     to_bgra_.reset(sws_getCachedContext(to_bgra_.release(), w, h, format, w, h, AV_PIX_FMT_BGRA, kFlags, nullptr,
                                         nullptr, nullptr));
-    from_bgra_.reset(sws_getCachedContext(from_bgra_.release(), w, h, AV_PIX_FMT_BGRA, w, h, format, kFlags, nullptr,
-                                          nullptr, nullptr));
-    if (!to_bgra_ || !from_bgra_) {
+    if (convert_back) {
+        from_bgra_.reset(sws_getCachedContext(from_bgra_.release(), w, h, AV_PIX_FMT_BGRA, w, h, format, kFlags,
+                                              nullptr, nullptr, nullptr));
+    }
+    if (!to_bgra_ || (convert_back && !from_bgra_)) {
         return nullptr;
     }
     auto ready = [](av::FramePtr& frame, int width, int height, AVPixelFormat fmt) {
@@ -101,14 +108,18 @@ AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITrans
         }
         return av_frame_make_writable(frame.get()) >= 0;
     };
-    if (!ready(bgra_, w, h, AV_PIX_FMT_BGRA) || !ready(overlaid_, w, h, format)) {
+    if (!ready(bgra_, w, h, AV_PIX_FMT_BGRA) || (convert_back && !ready(overlaid_, w, h, format))) {
         return nullptr;
     }
     sws_scale(to_bgra_.get(), picture->data, picture->linesize, 0, h, bgra_->data, bgra_->linesize);
     host.DrawSubtitles(bgra_.get(), time_ms);
-    sws_scale(from_bgra_.get(), bgra_->data, bgra_->linesize, 0, h, overlaid_->data, overlaid_->linesize);
-    av_frame_copy_props(overlaid_.get(), picture);
-    return overlaid_.get();
+    AVFrame* out = bgra_.get();
+    if (convert_back) {
+        sws_scale(from_bgra_.get(), bgra_->data, bgra_->linesize, 0, h, overlaid_->data, overlaid_->linesize);
+        out = overlaid_.get();
+    }
+    av_frame_copy_props(out, picture);
+    return out;
 }
 
 }  // namespace vidmill

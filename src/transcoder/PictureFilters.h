@@ -27,10 +27,14 @@ public:
     // or null when deinterlacing failed (the caller keeps the picture as is).
     AVFrame* Deinterlace(const AVFrame* picture, AVRational time_base);
 
-    // Draws the subtitle due at time_ms on picture, in place when the picture
-    // is writable, else on a copy. Returns the picture to pass on, or null
-    // when the conversion failed.
+    // Draws the subtitle due at time_ms on picture: in place on a BGRA
+    // picture, else on a BGRA copy that is converted back, or passed on as it
+    // is when the picture's format cannot be written (palette pictures).
+    // Returns the picture to pass on, or null when the conversion failed.
     AVFrame* DrawSubtitles(AVFrame* picture, int64_t time_ms, ITranscodeHost& host);
+
+    // The format of the pictures DrawSubtitles passes on for decoded ones.
+    static AVPixelFormat OutputFormat(AVPixelFormat decoded, bool overlay);
 
 private:
     bool MakeGraph(const AVFrame* picture, AVRational time_base);

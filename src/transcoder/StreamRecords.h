@@ -109,7 +109,9 @@ struct OutputStreamState {
     int scaler_flags = SWS_BICUBIC;
     av::FramePtr picture;  // output-size picture for padding or resampling
     std::vector<av::FramePtr> spare_pictures;  // while the encoder holds earlier ones
+    av::FramePtr background;  // the pad colour over a whole output picture
     av::FramePtr view;     // the decoded picture seen through the crop bands
+    av::FramePtr window;   // the output picture seen between the pad bands
 
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;

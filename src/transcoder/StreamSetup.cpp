@@ -121,58 +121,6 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
     }
 }
 
-// Crop, pad and resampling of an encoded video stream.
-void SetUpVideoEncoding(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
-                        const InputStreamState& ist) {
-    const AVCodecParameters* src = ist.stream->codecpar;
-    const auto src_format = static_cast<AVPixelFormat>(src->format);
-    if (src_format == AV_PIX_FMT_NONE) {
-        AbortTranscode(ctx, host, "Video pixel format is unknown, stream cannot be decoded\n");
-    }
-    AVCodecContext* enc = ost.encoder;
-    ost.crop = ctx.crop_top != 0 || ctx.crop_bottom != 0 || ctx.crop_left != 0 || ctx.crop_right != 0;
-    ost.pad = ctx.pad_top != 0 || ctx.pad_bottom != 0 || ctx.pad_left != 0 || ctx.pad_right != 0;
-    ost.resample = enc->width != src->width - ctx.crop_left - ctx.crop_right + ctx.pad_left + ctx.pad_right ||
-                   enc->height != src->height - ctx.crop_top - ctx.crop_bottom + ctx.pad_top + ctx.pad_bottom ||
-                   enc->pix_fmt != src_format;
-    ost.top_band = ost.orig_top = ctx.crop_top;
-    ost.bottom_band = ost.orig_bottom = ctx.crop_bottom;
-    ost.left_band = ost.orig_left = ctx.crop_left;
-    ost.right_band = ost.orig_right = ctx.crop_right;
-    ost.pad_top = ctx.pad_top;
-    ost.pad_bottom = ctx.pad_bottom;
-    ost.pad_left = ctx.pad_left;
-    ost.pad_right = ctx.pad_right;
-    ost.scaler_src_width = src->width;
-    ost.scaler_src_height = src->height;
-    ost.scaler_src_format = src_format;
-    ost.view = av::MakeFrame();
-    if (!ost.view) {
-        AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-    }
-    if (ost.pad || ost.resample) {
-        ost.picture = av::MakePicture(enc->width, enc->height, enc->pix_fmt);
-        if (!ost.picture) {
-            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-        }
-    }
-    int64_t flags = SWS_BICUBIC;
-    if (ctx.sws_defaults && av_opt_get_int(ctx.sws_defaults.get(), "sws_flags", 0, &flags) >= 0) {
-        ctx.sws_flags = static_cast<int>(flags);
-    }
-    ost.scaler_flags = ctx.sws_flags;
-    if (ost.resample) {
-        ost.scaler.reset(sws_getCachedContext(nullptr, src->width - ost.left_band - ost.right_band,
-                                              src->height - ost.top_band - ost.bottom_band, src_format,
-                                              enc->width - ost.pad_left - ost.pad_right,
-                                              enc->height - ost.pad_top - ost.pad_bottom, enc->pix_fmt,
-                                              ost.scaler_flags, nullptr, nullptr, nullptr));
-        if (!ost.scaler) {
-            AbortTranscode(ctx, host, "Cannot get resampling context\n");
-        }
-    }
-}
-
 std::string SystemError() { return std::strerror(errno); }
 
 void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, int overall_index) {
@@ -317,7 +265,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
                                  ctx.audio_sync_method > 1;
             break;
         case AVMEDIA_TYPE_VIDEO:
-            SetUpVideoEncoding(ctx, host, ost, ist);
+            SetUpPictureShaping(ctx, host, ost, ist);
             break;
         case AVMEDIA_TYPE_SUBTITLE:
             break;

@@ -25,6 +25,15 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host);
 // or -22 after printing the refusal.
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& host);
 
+// Crop, pad and rescale of an encoded video stream: checks what the formats
+// allow, makes the scaler and the padded picture.
+void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
+                         const InputStreamState& ist);
+// The picture to encode: the decoded one, a cropped view of it, or the
+// stream's padded and/or rescaled picture.
+AVFrame* ShapePicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, const InputStreamState& ist,
+                      AVFrame* in);
+
 // The main loop; sets ctx.input_finished when the inputs are exhausted.
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 
