@@ -203,7 +203,7 @@ void ApplyEncoderOptions(OptionStaging& staging, AVCodecContext* ctx) {
         }
         if (av_opt_set(ctx->priv_data, option.name.c_str(), option.value.c_str(), 0) < 0) {
             PrintInvalidValue(option.name.c_str(), option.value);
-            AbortStaging(staging, 1);
+            AbortStaging(staging, kRefusedArguments);
         }
     }
 }
@@ -218,7 +218,7 @@ void ApplyMuxerOptions(OptionStaging& staging, AVFormatContext* ctx) {
         }
         if (av_opt_set(ctx->priv_data, option.name.c_str(), option.value.c_str(), 0) < 0) {
             PrintInvalidValue(option.name.c_str(), option.value);
-            AbortStaging(staging, 1);
+            AbortStaging(staging, kRefusedArguments);
         }
     }
 }

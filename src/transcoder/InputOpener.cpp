@@ -109,12 +109,16 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     AVFormatContext* ic = avformat_alloc_context();
     if (ic == nullptr) {
         ReportOpenError(av::ErrorFromErrno(ENOMEM), filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
     ic->video_codec_id = video_decoder != nullptr ? video_decoder->id : AV_CODEC_ID_NONE;
     ic->audio_codec_id = audio_decoder != nullptr ? audio_decoder->id : AV_CODEC_ID_NONE;
     ic->subtitle_codec_id = subtitle_decoder != nullptr ? subtitle_decoder->id : AV_CODEC_ID_NONE;
     ic->flags |= AVFMT_FLAG_NONBLOCK;
+    if (s.input_io != nullptr) {
+        ic->pb = s.input_io;
+        ic->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     ApplyGenericOptions(s, s.format_defaults.get(), ic, AV_OPT_FLAG_DECODING_PARAM);
 
     av::DictionaryPtr parameters = FormatParameters(s);
@@ -123,7 +127,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     parameters.reset(options);
     if (opened < 0) {  // avformat_open_input freed ic
         ReportOpenError(opened, filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
     input.container.reset(ic);
 
@@ -137,7 +141,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
 
     if (avformat_find_stream_info(ic, nullptr) < 0 && s.verbose >= 0) {
         std::fprintf(stderr, "%s: could not find codec parameters\n", filename.c_str());
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
 
     int64_t timestamp = s.start_time;
@@ -164,7 +168,8 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
         }
         if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE &&
             type != AVMEDIA_TYPE_ATTACHMENT && type != AVMEDIA_TYPE_UNKNOWN) {
-            AbortWithMessage(s, "Stream #" + std::to_string(i) + " of " + filename + " has an unknown media type\n");
+            AbortWithMessage(s, "Stream #" + std::to_string(i) + " of " + filename + " has an unknown media type\n",
+                             kRefusedFiles);
         }
         const AVCodec* forced = type == AVMEDIA_TYPE_VIDEO   ? video_decoder
                                 : type == AVMEDIA_TYPE_AUDIO ? audio_decoder
@@ -174,7 +179,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
         setup.decoder_context.reset(avcodec_alloc_context3(decoder));
         if (!setup.decoder_context || avcodec_parameters_to_context(setup.decoder_context.get(), st->codecpar) < 0) {
             ReportOpenError(av::ErrorFromErrno(ENOMEM), filename);
-            AbortStaging(s, 1);
+            AbortStaging(s, kRefusedFiles);
         }
         setup.decoder_context->thread_count = static_cast<int>(s.thread_count);
         setup.decoder_context->pkt_timebase = st->time_base;

@@ -98,7 +98,7 @@ void InputTsScale(OptionStaging& s, const std::string& arg) {
     const int stream = NextNumber(p);
     const double scale = std::strtod(p, nullptr);
     if (stream < 0 || stream >= kMaxStreamsPerFile) {
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
     s.next_ts_scale[static_cast<size_t>(stream)] = scale;
 }

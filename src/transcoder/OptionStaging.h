@@ -3,6 +3,7 @@
 #include "av/Handles.h"
 #include "transcoder/JobOptions.h"
 #include "transcoder/MediaFiles.h"
+#include "transcoder/TranscodeAbort.h"
 #include "transcoder/TranscodeLimits.h"
 
 #include <array>
@@ -34,6 +35,9 @@ struct OptionStaging : JobOptions {
     bool allow_files = true;
     std::vector<std::string> recorded_inputs;
     std::vector<std::string> recorded_outputs;
+    // When set, every input is read through this I/O context (owned by the
+    // caller) instead of opening its name: the whole-transcoder fuzzer's mode.
+    AVIOContext* input_io = nullptr;
     // The RealVideo 4 platform value survives every reset.
     int64_t rv40_platform = 0;
 
@@ -124,11 +128,13 @@ OptionStaging& TheStaging();
 
 // Releases every output created and input opened so far, the matrices, the
 // generic option names, the forced codec names and the option defaults, and
-// empties all lists. With a non-zero code it then raises TranscodeAbort; with
-// 0 it returns, and the staging area starts over with fresh defaults.
+// empties all lists. With a refusal code (kRefusedArguments, kRefusedFiles)
+// it then raises TranscodeAbort carrying it; with 0 it returns, and the
+// staging area starts over with fresh defaults.
 void AbortStaging(OptionStaging& staging, int code);
 
-// Prints a message on standard error and aborts the parse.
-[[noreturn]] void AbortWithMessage(OptionStaging& staging, const std::string& message);
+// Prints a message on standard error and aborts the parse with the refusal.
+[[noreturn]] void AbortWithMessage(OptionStaging& staging, const std::string& message,
+                                   int refusal = kRefusedArguments);
 
 }  // namespace vidmill

@@ -14,8 +14,8 @@ namespace {
 std::string g_program_name;
 
 [[noreturn]] void CommandLineError(OptionStaging& staging) {
-    AbortStaging(staging, 1);
-    throw TranscodeAbort(-1);
+    AbortStaging(staging, kRefusedArguments);
+    throw TranscodeAbort(kRefusedArguments);
 }
 
 // A double as float; values beyond the float range become infinite.

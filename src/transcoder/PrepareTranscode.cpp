@@ -22,7 +22,7 @@ void StartParse(OptionStaging& s) {
     s.Reset();
     if (!s.CreateDefaults()) {
         std::fputs("memory allocation error occurred\n", stderr);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
 }
 
@@ -67,9 +67,9 @@ int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext
         }
         HandOver(s, ctx);
         return 0;
-    } catch (const TranscodeAbort&) {
+    } catch (const TranscodeAbort& abort) {
         s.Reset();
-        return -1;
+        return abort.code();
     }
 }
 
@@ -82,9 +82,9 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
     try {
         StartParse(s);
         ParseOptions(s, args, nullptr);
-    } catch (const TranscodeAbort&) {
+    } catch (const TranscodeAbort& abort) {
         s.Reset();
-        return -1;
+        return abort.code();
     }
     settings.audio_disable = s.audio_disable;
     settings.recording_time = s.recording_time;

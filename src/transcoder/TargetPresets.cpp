@@ -47,7 +47,7 @@ Norm DetectNorm(const OptionStaging& s) {
 void Generic(OptionStaging& s, const char* name, const char* value) {
     if (SetGenericOption(s, name, value) < 0) {
         std::fprintf(stderr, "%s: unrecognized option '-%s'\n", "target", name);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(BadInputTest, FrameSizeChangeMidStreamKeepsTheOutputSize) {
 
 TEST_F(BadInputTest, UnwritableOutputIsRefusedWithAMessage) {
     const RunOutcome run = Convert(Clips().pal_mp4, "-vcodec mpeg4", "missing-folder/out.avi");
-    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.result, kRefusedFiles);
     EXPECT_NE(run.errors.find("Could not open '" + Path("missing-folder/out.avi") + "'\n"), std::string::npos)
         << run.errors;
 }
