@@ -80,8 +80,35 @@ int64_t PictureDuration(const InputStreamState& ist, const AVFrame* frame) {
     return av_rescale(av::kTimeBase * ticks, rate.den, rate.num * 2LL);
 }
 
-bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) {
-    return ctx.start_time != 0 && ist.pts < ctx.start_time;
+bool BeforeStart(const TranscodeContext& ctx, int64_t time) { return ctx.start_time != 0 && time < ctx.start_time; }
+
+bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) { return BeforeStart(ctx, ist.pts); }
+
+// A picture ready for the outputs, at time (microseconds): the subtitle
+// overlay draws on it, then every output stream it feeds encodes it.
+void SendPicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, AVFrame* picture, int64_t time) {
+    if (ctx.subtitle_overlay != 0) {
+        AVFrame* drawn = ist.filters.DrawSubtitles(picture, time / 1000, host);
+        if (drawn != nullptr) {
+            picture = drawn;
+        }
+    }
+    if (BeforeStart(ctx, time)) {
+        return;
+    }
+    for (const int index : ist.outputs) {
+        OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
+        if (ost.encoding_needed) {
+            OutputVideo(ctx, host, ost, ist, picture, time);
+        }
+    }
+}
+
+// Deinterlaced pictures come out with their own timestamps.
+PictureFilters::Emit SendDeinterlaced(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist) {
+    return [&ctx, &host, &ist](AVFrame* picture) {
+        SendPicture(ctx, host, ist, picture, ToMicros(picture->pts, ist.stream->time_base));
+    };
 }
 
 void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, AVFrame* frame) {
@@ -89,29 +116,14 @@ void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     ist.pts = best != av::kNoPts ? ToMicros(best, ist.stream->time_base)
                                  : (ist.next_pts != av::kNoPts ? ist.next_pts : 0);
     ist.next_pts = ist.pts + PictureDuration(ist, frame);
-    AVFrame* picture = frame;
-    if (ctx.deinterlace != 0) {
-        AVFrame* deinterlaced = ist.filters.Deinterlace(picture, ist.stream->time_base);
-        if (deinterlaced == nullptr) {
-            std::fputs("Deinterlacing failed\n", stderr);
-        } else {
-            picture = deinterlaced;
-        }
-    }
-    if (ctx.subtitle_overlay != 0) {
-        AVFrame* drawn = ist.filters.DrawSubtitles(picture, ist.pts / 1000, host);
-        if (drawn != nullptr) {
-            picture = drawn;
-        }
-    }
-    if (BeforeStart(ctx, ist)) {
+    if (ctx.deinterlace == 0) {
+        SendPicture(ctx, host, ist, frame, ist.pts);
         return;
     }
-    for (const int index : ist.outputs) {
-        OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
-        if (ost.encoding_needed) {
-            OutputVideo(ctx, host, ost, ist, picture);
-        }
+    frame->pts = av_rescale_q(ist.pts, av::kTimeBaseQ, ist.stream->time_base);
+    if (!ist.filters.Deinterlace(frame, ist.stream->time_base, SendDeinterlaced(ctx, host, ist))) {
+        std::fputs("Deinterlacing failed\n", stderr);
+        SendPicture(ctx, host, ist, frame, ist.pts);
     }
 }
 
@@ -222,6 +234,9 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
     }
     const int result = Decode(ctx, host, ist, packet);
     if (packet == nullptr) {
+        if (ctx.deinterlace != 0 && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ist.filters.Deinterlace(nullptr, ist.stream->time_base, SendDeinterlaced(ctx, host, ist));
+        }
         for (const int index : ist.outputs) {
             OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
             if (ost.encoding_needed) {

@@ -47,6 +47,7 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
         graph_.reset();
         return false;
     }
+    time_base_ = time_base;
     graph_width_ = picture->width;
     graph_height_ = picture->height;
     graph_format_ = picture->format;
@@ -56,23 +57,42 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
     return static_cast<bool>(deinterlaced_);
 }
 
-AVFrame* PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base) {
+void PictureFilters::Drain(const Emit& emit) {
+    while (av_buffersink_get_frame(sink_, deinterlaced_.get()) >= 0) {
+        // The filter counts in a time base of its own.
+        if (deinterlaced_->pts != av::kNoPts) {
+            deinterlaced_->pts = av_rescale_q(deinterlaced_->pts, av_buffersink_get_time_base(sink_), time_base_);
+        }
+        emit(deinterlaced_.get());
+        av_frame_unref(deinterlaced_.get());
+    }
+}
+
+void PictureFilters::Flush(const Emit& emit) {
+    if (graph_ && av_buffersrc_add_frame_flags(source_, nullptr, 0) >= 0) {
+        Drain(emit);
+    }
+    graph_.reset();
+    source_ = sink_ = nullptr;
+}
+
+bool PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base, const Emit& emit) {
+    if (picture == nullptr) {
+        Flush(emit);
+        return true;
+    }
     if (!graph_ || picture->width != graph_width_ || picture->height != graph_height_ ||
         picture->format != graph_format_) {
+        Flush(emit);  // the pictures of the old size first
         if (!MakeGraph(picture, time_base)) {
-            return nullptr;
+            return false;
         }
     }
-    // yadif answers one picture late: the first picture passes as decoded.
     if (av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(picture), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-        return nullptr;
+        return false;
     }
-    av_frame_unref(deinterlaced_.get());
-    const int got = av_buffersink_get_frame(sink_, deinterlaced_.get());
-    if (got == av::ErrorFromErrno(EAGAIN)) {
-        return const_cast<AVFrame*>(picture);
-    }
-    return got < 0 ? nullptr : deinterlaced_.get();
+    Drain(emit);
+    return true;
 }
 
 AVPixelFormat PictureFilters::OutputFormat(AVPixelFormat decoded, bool overlay) {

@@ -41,9 +41,10 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 // and the encoders it feeds. Returns a negative code when decoding failed.
 int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet);
 
-// Output steps for one output stream fed by an input stream.
+// Output steps for one output stream fed by an input stream; a picture
+// comes with its time in microseconds.
 void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* picture);
+                 AVFrame* picture, int64_t time);
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
                  AVFrame* samples);
 void OutputSubtitle(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,

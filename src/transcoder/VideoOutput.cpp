@@ -12,10 +12,10 @@
 namespace vidmill {
 namespace {
 
-int CopiesToWrite(TranscodeContext& ctx, OutputStreamState& ost, const InputStreamState& ist) {
+int CopiesToWrite(TranscodeContext& ctx, OutputStreamState& ost, int64_t time) {
     const double frame_duration = av_q2d(ost.encoder->time_base);
     const bool sync = ctx.video_sync_method > 0 || (ctx.video_sync_method < 0 && frame_duration > 0.001);
-    const double source_time = static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+    const double source_time = static_cast<double>(time - ctx.start_time) / av::kTimeBase;
     const double position = frame_duration > 0.0 ? source_time / frame_duration : 0.0;
     const double delta = position - static_cast<double>(ost.sync_opts);
     int copies = 1;
@@ -48,8 +48,8 @@ int CopiesToWrite(TranscodeContext& ctx, OutputStreamState& ost, const InputStre
 }  // namespace
 
 void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* picture) {
-    const int copies = CopiesToWrite(ctx, ost, ist);
+                 AVFrame* picture, int64_t time) {
+    const int copies = CopiesToWrite(ctx, ost, time);
     if (copies <= 0) {
         return;
     }

@@ -149,6 +149,32 @@ void DecodeStream(const std::string& path, AVMediaType type, Take take) {
     av::FreeCodecContext(dec);
 }
 
+// The Y plane of a picture as coded (limited range: black is 16), whatever the format.
+Picture LumaOf(const AVFrame* frame) {
+    Picture picture;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.luma.resize(static_cast<size_t>(frame->width * frame->height));
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool yuv =
+        (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 && desc->comp[0].depth == 8 && desc->comp[0].step == 1;
+    if (yuv) {
+        for (int y = 0; y < frame->height; ++y) {
+            std::copy_n(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], frame->width,
+                        picture.luma.begin() + static_cast<ptrdiff_t>(y) * frame->width);
+        }
+        return picture;
+    }
+    SwsContext* sws = sws_getContext(frame->width, frame->height, format, frame->width, frame->height,
+                                     AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* dst[4] = {picture.luma.data(), nullptr, nullptr, nullptr};
+    int lines[4] = {frame->width, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
+    sws_freeContext(sws);
+    return picture;
+}
+
 }  // namespace
 
 Picture DecodePicture(const std::string& path, double at_seconds) {
@@ -157,30 +183,19 @@ Picture DecodePicture(const std::string& path, double at_seconds) {
         if (time + 1e-6 < at_seconds) {
             return false;
         }
-        picture.width = frame->width;
-        picture.height = frame->height;
-        picture.luma.resize(static_cast<size_t>(frame->width * frame->height));
-        // The Y plane as coded (limited range: black is 16), whatever the format.
-        const auto format = static_cast<AVPixelFormat>(frame->format);
-        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-        const bool yuv = (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 && desc->comp[0].depth == 8 &&
-                         desc->comp[0].step == 1;
-        if (yuv) {
-            for (int y = 0; y < frame->height; ++y) {
-                std::copy_n(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], frame->width,
-                            picture.luma.begin() + static_cast<ptrdiff_t>(y) * frame->width);
-            }
-            return true;
-        }
-        SwsContext* sws = sws_getContext(frame->width, frame->height, format, frame->width, frame->height,
-                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
-        uint8_t* dst[4] = {picture.luma.data(), nullptr, nullptr, nullptr};
-        int lines[4] = {frame->width, 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
-        sws_freeContext(sws);
+        picture = LumaOf(frame);
         return true;
     });
     return picture;
+}
+
+std::vector<Picture> DecodePictures(const std::string& path) {
+    std::vector<Picture> pictures;
+    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double /*time*/) {
+        pictures.push_back(LumaOf(frame));
+        return false;
+    });
+    return pictures;
 }
 
 double AudioLevel(const std::string& path) {

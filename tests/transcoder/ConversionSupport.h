@@ -70,6 +70,8 @@ struct Picture {
     int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
 };
 Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
+// Every decoded picture, in order.
+std::vector<Picture> DecodePictures(const std::string& path);
 
 // Root mean square of the decoded audio, on a 0..1 scale.
 double AudioLevel(const std::string& path);

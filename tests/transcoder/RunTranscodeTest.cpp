@@ -154,6 +154,34 @@ TEST_P(AspectTable, SampleAspectOfTheOutput) {
 INSTANTIATE_TEST_SUITE_P(Pictures, AspectTable, ::testing::ValuesIn(kAspects),
                          [](const ::testing::TestParamInfo<AspectCase>& param) { return param.param.name; });
 
+TEST_F(RunTranscodeTest, DeinterlacingKeepsEveryPictureInItsPlace) {
+    // Lossless pictures in and out: the deinterlacer keeps the top field's
+    // rows of each picture as they are and rebuilds the others, so the even
+    // rows of output picture k are those of input picture k (the bars move
+    // between pictures), for every picture up to the last.
+    ClipSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.seconds = 0.4;
+    spec.video_codec = "rawvideo";
+    spec.pixel_format = "yuv420p";
+    spec.audio_codec.clear();
+    ASSERT_TRUE(GenerateClip(Path("interlaced.nut"), spec));
+    const RunOutcome run = Convert("-an -deinterlace -vcodec rawvideo", "deinterlaced.nut", Path("interlaced.nut"));
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const std::vector<Picture> in = DecodePictures(Path("interlaced.nut"));
+    const std::vector<Picture> out = DecodePictures(Path("deinterlaced.nut"));
+    ASSERT_EQ(in.size(), 10u);
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t k = 0; k < in.size(); ++k) {
+        for (int y = 0; y < 48; y += 2) {
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(out[k].At(x, y), in[k].At(x, y)) << "picture " << k << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
     // The setting is 256 + 2 x the value: 0 keeps the level, -64 halves it,
     // -128 silences and 1920 makes it sixteen times louder.
