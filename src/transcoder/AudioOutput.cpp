@@ -51,8 +51,11 @@ void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamStat
     }
 }
 
+// Appends samples to the FIFO; those beyond the piece's time limit are left out.
 void AppendToFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, uint8_t* const* data,
                   int samples) {
+    const int64_t room = ost.sample_limit - ost.sync_opts - av_audio_fifo_size(ost.fifo.get());
+    samples = static_cast<int>(std::clamp<int64_t>(room, 0, samples));
     if (samples > 0 && av_audio_fifo_write(ost.fifo.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(data)), samples) < samples) {
         AbortTranscode(ctx, host, "av_fifo_realloc2() failed\n");
     }
@@ -134,7 +137,7 @@ void EncodeFromFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
 }  // namespace
 
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* samples) {
+                 AVFrame* samples, int lead) {
     if (ost.drained || ost.frame_number >= ctx.max_audio_frames) {
         return;
     }
@@ -142,9 +145,14 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         MakeResampler(ctx, host, ost, samples);
     }
     AVCodecContext* enc = ost.encoder;
-    const double source_time = static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+    // The time of the first sample passed on.
+    const double source_time = static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase +
+                               (samples->sample_rate > 0 ? static_cast<double>(lead) / samples->sample_rate : 0.0);
+    if (source_time * enc->sample_rate >= static_cast<double>(ost.sample_limit)) {
+        return;  // beyond the piece's time limit: the samples waiting keep their place
+    }
     const int64_t waiting = av_audio_fifo_size(ost.fifo.get());
-    int skip = 0;
+    int skip = lead;
     if (ctx.audio_sync_method != 0) {
         const double delta = source_time * enc->sample_rate - static_cast<double>(ost.sync_opts + waiting);
         if (ost.silence_left > 0) {
@@ -152,7 +160,7 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         } else if (std::fabs(delta) > 50.0) {
             if (ist.is_start || std::fabs(delta) > ctx.audio_drift_threshold * static_cast<float>(enc->sample_rate)) {
                 if (delta < 0) {
-                    skip = static_cast<int>(std::min<double>(-delta, samples->nb_samples));
+                    skip = lead + static_cast<int>(std::min<double>(-delta, samples->nb_samples - lead));
                 } else {
                     InsertSilence(ctx, host, ost, static_cast<int64_t>(delta));
                 }

@@ -80,9 +80,25 @@ int64_t PictureDuration(const InputStreamState& ist, const AVFrame* frame) {
     return av_rescale(av::kTimeBase * ticks, rate.den, rate.num * 2LL);
 }
 
-bool BeforeStart(const TranscodeContext& ctx, int64_t time) { return ctx.start_time != 0 && time < ctx.start_time; }
+// Decoded data before the output's start is not passed on: before -ss given
+// after -i, or before the point an input was sought to (-ss given before -i,
+// or where the encoder's last piece ended), which lies at time 0.
+bool BeforeStart(const TranscodeContext& ctx, int64_t time) { return time < ctx.start_time; }
 
 bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) { return BeforeStart(ctx, ist.pts); }
+
+// Samples at the front of a decoded buffer that lie before the output's
+// start; the whole buffer when it ends before it.
+int SamplesBeforeStart(const TranscodeContext& ctx, const InputStreamState& ist, const AVFrame* frame, int rate) {
+    if (!BeforeStart(ctx, ist)) {
+        return 0;
+    }
+    if (rate <= 0) {
+        return frame->nb_samples;
+    }
+    return static_cast<int>(std::min<int64_t>(av_rescale(ctx.start_time - ist.pts, rate, av::kTimeBase),
+                                              frame->nb_samples));
+}
 
 // A picture ready for the outputs, at time (microseconds): the subtitle
 // overlay draws on it, then every output stream it feeds encodes it.
@@ -139,13 +155,14 @@ void HandleSamples(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     if (ctx.audio_volume != 256 && av_frame_make_writable(frame) >= 0) {
         ApplyVolume(frame, ctx.audio_volume);
     }
-    if (BeforeStart(ctx, ist)) {
+    const int lead = SamplesBeforeStart(ctx, ist, frame, rate);
+    if (lead >= frame->nb_samples) {
         return;
     }
     for (const int index : ist.outputs) {
         OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
         if (ost.encoding_needed) {
-            OutputAudio(ctx, host, ost, ist, frame);
+            OutputAudio(ctx, host, ost, ist, frame, lead);
         }
     }
 }
@@ -221,7 +238,10 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
         }
     }
     if (!ist.decoding_needed) {
-        if (packet == nullptr || BeforeStart(ctx, ist)) {
+        // A copy cannot start between key frames: from a sought input it
+        // takes what follows the key frame found; after -ss given after -i it
+        // starts at the first key frame from there.
+        if (packet == nullptr || (ctx.start_time != 0 && BeforeStart(ctx, ist))) {
             return 0;
         }
         for (const int index : ist.outputs) {
@@ -269,6 +289,12 @@ void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& 
     if (out->dts != av::kNoPts || out->pts != av::kNoPts) {
         ost.output_time = std::max(ost.output_time, static_cast<double>(end) * av_q2d(tb));
     }
+    // A copy moves to 0 only for priming its source marks as not shown; a
+    // copy from a sought input keeps its place against the other streams.
+    if (!ost.ts_shift_known && (out->flags & AV_PKT_FLAG_DISCARD) == 0) {
+        ost.ts_shift_known = true;
+    }
+    StartAtZero(ctx, ost, out);
     out->stream_index = ost.stream_index;
     ost.written_any = true;
     ++ost.frame_number;

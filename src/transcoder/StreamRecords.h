@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,12 @@ struct OutputStreamState {
     int audio_capacity = 0;   // samples audio_frame's buffer holds
     SampleBuffer converted;   // resampler output, grown to the largest call
     int64_t silence_left = 0;  // samples of sync silence still to insert
+    // Samples that fit the piece's time limit; none are sent beyond it.
+    int64_t sample_limit = std::numeric_limits<int64_t>::max();
+    // Added to every packet's timestamps so that a stream whose encoder
+    // primes before 0 starts at 0 in formats without negative timestamps.
+    int64_t ts_shift = 0;
+    bool ts_shift_known = false;
     bool drained = false;      // the encoder was asked for its last packets
     std::vector<av::PacketPtr> bsf_packets;  // one per filter of the chain
     std::vector<uint8_t> subtitle_buffer;

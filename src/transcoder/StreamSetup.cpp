@@ -263,6 +263,10 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
             }
             ost.audio_resample = ost.encoder->sample_rate != ist.stream->codecpar->sample_rate ||
                                  ctx.audio_sync_method > 1;
+            if (ctx.recording_time != std::numeric_limits<int64_t>::max()) {
+                ost.sample_limit =
+                    av_rescale_rnd(ctx.recording_time, ost.encoder->sample_rate, av::kTimeBase, AV_ROUND_UP);
+            }
             break;
         case AVMEDIA_TYPE_VIDEO:
             SetUpPictureShaping(ctx, host, ost, ist);

@@ -159,7 +159,8 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         ReportProgress(ctx, host, choice.time);
         const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
         if (limit <= choice.time) {  // the piece's time limit
-            ctx.elapsed_seconds += choice.time;
+            // Nothing beyond the limit was written: the next piece starts there.
+            ctx.elapsed_seconds += limit;
             break;
         }
         // The piece's size limit, on the first output's write position.

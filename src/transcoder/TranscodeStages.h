@@ -45,8 +45,9 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
 // comes with its time in microseconds.
 void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
                  AVFrame* picture, int64_t time);
+// lead: samples at the front of the buffer that lie before the output's start.
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* samples);
+                 AVFrame* samples, int lead);
 void OutputSubtitle(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
                     const AVSubtitle& subtitle);
 void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
@@ -57,6 +58,10 @@ void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& 
 void EncodeAndWrite(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVFrame* frame);
 // Drains the audio FIFO and the encoder of a stream at the end of the input.
 void DrainEncoder(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost);
+
+// Moves the packets of a stream that starts before 0 (an encoder's priming)
+// so that it starts at 0, where the output format cannot hold earlier times.
+void StartAtZero(const TranscodeContext& ctx, OutputStreamState& ost, AVPacket* packet);
 
 // Runs the stream's bitstream filters on packet and writes the result with
 // the interleaving writer; takes the packet's reference.

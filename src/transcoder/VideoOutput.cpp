@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,10 @@ void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         out->quality = enc->global_quality;
     }
     for (int i = 0; i < copies; ++i) {
+        if (ctx.recording_time != std::numeric_limits<int64_t>::max() &&
+            av_compare_ts(ost.sync_opts, enc->time_base, ctx.recording_time, av::kTimeBaseQ) >= 0) {
+            break;  // beyond the piece's time limit
+        }
         out->pts = ost.sync_opts;
         EncodeAndWrite(ctx, host, ost, out);
         ++ost.sync_opts;

@@ -50,6 +50,10 @@ const StreamInfo* ProbeResult::Find(AVMediaType type) const {
     return nullptr;
 }
 
+double AudioFrameSeconds(const StreamInfo& audio) {
+    return audio.sample_rate > 0 ? static_cast<double>(audio.frame_size) / audio.sample_rate : 0.0;
+}
+
 ProbeResult Probe(const std::string& path) {
     ProbeResult result;
     AVFormatContext* raw = nullptr;
@@ -70,6 +74,7 @@ ProbeResult Probe(const std::string& path) {
         info.height = par->height;
         info.sample_rate = par->sample_rate;
         info.channels = par->ch_layout.nb_channels;
+        info.frame_size = par->frame_size;
         info.sample_aspect = av_guess_sample_aspect_ratio(ic.get(), ic->streams[i], nullptr);
         result.streams.push_back(info);
     }

@@ -47,6 +47,7 @@ struct StreamInfo {
     std::string codec;
     int width = 0, height = 0;
     int sample_rate = 0, channels = 0;
+    int frame_size = 0;  // audio samples per packet; 0 when it varies (PCM)
     AVRational sample_aspect{0, 1};
     int64_t packets = 0;
     int64_t key_packets = 0;
@@ -59,6 +60,9 @@ struct ProbeResult {
     std::vector<StreamInfo> streams;
     const StreamInfo* Find(AVMediaType type) const;
 };
+
+// Seconds of one packet of a compressed audio stream; 0 for PCM.
+double AudioFrameSeconds(const StreamInfo& audio);
 
 // Opens a file with the libraries and counts its packets per stream.
 ProbeResult Probe(const std::string& path);

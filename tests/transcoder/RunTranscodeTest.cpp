@@ -2,6 +2,7 @@
 #include "GenerateClip.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -34,23 +35,39 @@ struct ConversionCase {
     const char* video;  // expected codec, or "" for none
     const char* audio;
     int width, height;
-    int64_t frames;  // video packets; -1 to skip
+    int64_t frames;      // video packets
+    int64_t frame_slack;  // a new frame rate may end one picture either way
+    double fps;          // of the output
+    double start;        // where every stream starts, in seconds
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 
 // The shared 2 s clip is 160x120 at 25 fps, MPEG-4 + AAC.
 const ConversionCase kConversions[] = {
-    {"AviMpeg4Mp3", "-vcodec mpeg4 -b 300 -s 96x72 -acodec libmp3lame -ab 64", "a.avi", "mpeg4", "mp3", 96, 72, 50},
-    {"Mp4X264Aac", "-vcodec libx264 -preset ultrafast -acodec aac -ab 96", "b.mp4", "h264", "aac", 160, 120, 50},
-    {"CopyToMkv", "-vcodec copy -acodec copy", "c.mkv", "mpeg4", "aac", 160, 120, 50},
-    {"VsyncDropsTo10Fps", "-an -vcodec mpeg4 -r 10", "d.avi", "mpeg4", "", 160, 120, 20},
-    // Each picture is written until the next one arrives: the last one once.
-    {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 99},
-    {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, -1},
-    {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50},
-    {"DeinterlacedPictures", "-an -vcodec mpeg4 -deinterlace", "i.avi", "mpeg4", "", 160, 120, 50},
-    {"AudioSyncStretchesSamples", "-vcodec mpeg4 -acodec libmp3lame -async 100", "j.avi", "mpeg4", "mp3", 160, 120, 50},
-    {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50},
+    {"AviMpeg4Mp3", "-vcodec mpeg4 -b 300 -s 96x72 -acodec libmp3lame -ab 64", "a.avi", "mpeg4", "mp3", 96, 72, 50, 0, 25, 0},
+    {"AviMpeg4Aac", "-vcodec mpeg4 -acodec aac -ab 64", "k.avi", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"MkvMpeg4Aac", "-vcodec mpeg4 -acodec aac -ab 64", "l.mkv", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"Mp4X264Aac", "-vcodec libx264 -preset ultrafast -acodec aac -ab 96", "b.mp4", "h264", "aac", 160, 120, 50, 0, 25, 0},
+    {"CopyToMkv", "-vcodec copy -acodec copy", "c.mkv", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"VsyncDropsTo10Fps", "-an -vcodec mpeg4 -r 10", "d.avi", "mpeg4", "", 160, 120, 20, 1, 10, 0},
+    {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 100, 2, 50, 0},
+    {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, 0, 0, 0, 0},
+    {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50, 0, 25, 0},
+    {"DeinterlacedPictures", "-an -vcodec mpeg4 -deinterlace", "i.avi", "mpeg4", "", 160, 120, 50, 0, 25, 0},
+    {"AudioSyncStretchesSamples", "-vcodec mpeg4 -acodec libmp3lame -async 100", "j.avi", "mpeg4", "mp3", 160, 120, 50, 0, 25, 0},
+    // MPEG-TS starts its clock at 1.4 s; MPEG-2 video decodes one picture ahead of showing it.
+    {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50, 0, 25, 1.44},
 };
+
+// The audio of a conversion lasts as long as asked, plus what the codecs
+// add at the ends: the source's AAC decoder fills its last frame (23 ms),
+// the output's encoder delay and last packet (MP3: three packets at most).
+void ExpectAudioLasts(const StreamInfo& audio, double seconds) {
+    const double frame = AudioFrameSeconds(audio);
+    EXPECT_GE(audio.duration, seconds - 0.001);
+    EXPECT_LE(audio.duration, seconds + 3 * frame + 0.024);
+}
 
 class ConversionTable : public RunTranscodeTest, public ::testing::WithParamInterface<ConversionCase> {};
 
@@ -71,18 +88,20 @@ TEST_P(ConversionTable, WritesTheExpectedStreams) {
         EXPECT_EQ(video->codec, c.video);
         EXPECT_EQ(video->width, c.width);
         EXPECT_EQ(video->height, c.height);
-        if (c.frames >= 0) {
-            EXPECT_NEAR(static_cast<double>(video->packets), static_cast<double>(c.frames), 1.0);
-            EXPECT_NEAR(static_cast<double>(host_.frame_count), static_cast<double>(c.frames), 1.0);
-        }
-        EXPECT_NEAR(video->duration, 2.0, 0.15);
+        EXPECT_NEAR(static_cast<double>(video->packets), static_cast<double>(c.frames),
+                    static_cast<double>(c.frame_slack));
+        EXPECT_EQ(host_.frame_count, video->packets);
+        // Starting at its place, without an empty slot anywhere.
+        EXPECT_NEAR(video->start, c.start, 0.001);
+        EXPECT_NEAR(video->duration, static_cast<double>(video->packets) / c.fps, 0.001);
     } else {
         EXPECT_EQ(video, nullptr);
     }
     if (*c.audio != '\0') {
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(audio->codec, c.audio);
-        EXPECT_NEAR(audio->duration, 2.0, 0.15);
+        EXPECT_NEAR(audio->start, c.start, 0.001);
+        ExpectAudioLasts(*audio, 2.0);
     } else {
         EXPECT_EQ(audio, nullptr);
     }
@@ -211,23 +230,65 @@ TEST_F(RunTranscodeTest, VolumeWithAudioCopyAbortsButTheDefaultVolumeCopies) {
     EXPECT_FALSE(copied.aborted);
 }
 
-TEST_F(RunTranscodeTest, StartTimeBeforeAndAfterTheInputCutsTheFirstSecond) {
-    // Before -i the input is sought; after it the decoded data before 1 s is dropped.
-    ParseOutcome before = PrepareText("vidmill -y -ss 1 -i \"" + Clips().pal_mp4 + "\" -vcodec mpeg4 -acodec aac " +
-                                      Out("before.mkv"));
-    ASSERT_EQ(before.result, 0) << before.errors;
-    ASSERT_EQ(RunPiece(*before.ctx, host_).result, 0);
-    ASSERT_EQ(Convert("-ss 1 -vcodec mpeg4 -acodec aac", "after.mkv").result, 0);
-    for (const char* name : {"before.mkv", "after.mkv"}) {
-        const ProbeResult probe = Probe(Path(name));
-        ASSERT_TRUE(probe.opened) << name;
-        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
-        ASSERT_NE(video, nullptr) << name;
-        EXPECT_NEAR(static_cast<double>(video->packets), 25.0, 2.0) << name;
-        EXPECT_NEAR(video->duration, 1.0, 0.15) << name;
-        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, 1.0, 0.15) << name;
+struct RangeCase {
+    const char* name;
+    std::string before_input;  // options given before -i
+    std::string options;
+    std::string output;
+    bool exact_audio;  // PCM: exactly the samples asked for
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+
+// The 2 s 16:9 clip has a single key frame, so a seek lands at its start and
+// everything before the start point has to be decoded and dropped.
+const RangeCase kRanges[] = {
+    {"SeekBeforeInput", "-ss 0.5", "-t 1 -acodec pcm_s16le", "seek.avi", true},
+    {"StartAfterInput", "", "-ss 0.5 -t 1 -acodec pcm_s16le", "start.avi", true},
+    {"TimeLimitOnly", "", "-t 1 -acodec pcm_s16le", "limit.avi", true},
+    {"SeekBeforeInputMp3InAvi", "-ss 0.5", "-t 1 -acodec libmp3lame", "seek-mp3.avi", false},
+    {"SeekBeforeInputAacInMkv", "-ss 0.5", "-t 1 -acodec aac", "seek-aac.mkv", false},
+    {"StartAfterInputAacInMp4", "", "-ss 0.5 -t 1 -acodec aac", "start-aac.mp4", false},
+};
+
+class TimeRangeTable : public RunTranscodeTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(TimeRangeTable, StreamsStartTogetherAtZeroAndHoldTheRange) {
+    const RangeCase& c = GetParam();
+    ParseOutcome parsed = PrepareText("vidmill -y " + c.before_input + " -i \"" + Clips().wide_mp4 +
+                                      "\" -vcodec mpeg4 " + c.options + " " + Out(c.output));
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    const RunOutcome run = RunPiece(*parsed.ctx, host_);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const ProbeResult probe = Probe(Path(c.output));
+    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(video->packets, 25);
+    EXPECT_NEAR(video->start, 0.0, 0.001);
+    EXPECT_NEAR(video->duration, 1.0, 0.001);
+    EXPECT_NEAR(audio->start, 0.0, 0.001);
+    if (c.exact_audio) {
+        EXPECT_NEAR(audio->duration, 1.0, 0.001);
+    } else {
+        ExpectAudioLasts(*audio, 1.0);
     }
+    // The pictures are those from 0.5 s on (or 0 s): the bars move 2 pixels
+    // per picture, so the first picture tells where the output starts.
+    const double from = c.before_input.empty() && c.options.find("-ss") == std::string::npos ? 0.0 : 0.5;
+    const Picture first = DecodePicture(Path(c.output));
+    const Picture expected = DecodePicture(Clips().wide_mp4, from);
+    ASSERT_EQ(first.width, expected.width);
+    int differing = 0;
+    for (int x = 0; x < first.width; ++x) {
+        differing += std::abs(first.At(x, 50) - expected.At(x, 50)) > 40 ? 1 : 0;
+    }
+    EXPECT_LT(differing, first.width / 20) << "the first picture is not the one at " << from << " s";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranges, TimeRangeTable, ::testing::ValuesIn(kRanges),
+                         [](const ::testing::TestParamInfo<RangeCase>& param) { return param.param.name; });
 
 TEST_F(RunTranscodeTest, StreamCopyAfterStartTimeBeginsAtAKeyFrame) {
     // MPEG-4 of the clip has a key frame every 12 pictures: the copy starts at one.
