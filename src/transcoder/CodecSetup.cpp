@@ -11,6 +11,20 @@
 namespace vidmill {
 namespace {
 
+// What the encoder tells the muxer beside its parameters, such as the buffer
+// model (CPB properties) that MPEG program streams write for disc players.
+bool CopyCodedSideData(const AVCodecContext* enc, AVStream* st) {
+    for (int i = 0; i < enc->nb_coded_side_data; ++i) {
+        const AVPacketSideData& data = enc->coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(st, data.type, data.size);
+        if (copy == nullptr) {
+            return false;
+        }
+        std::memcpy(copy, data.data, data.size);
+    }
+    return true;
+}
+
 // Opens the encoder and gives the stream its final parameters. Returns the
 // refusal message, or an empty text.
 std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
@@ -29,7 +43,7 @@ std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
                " - maybe incorrect parameters such as bit_rate, rate, width or height";
     }
     ctx.extra_size += enc->extradata_size;
-    if (avcodec_parameters_from_context(ost.stream->codecpar, enc) < 0) {
+    if (avcodec_parameters_from_context(ost.stream->codecpar, enc) < 0 || !CopyCodedSideData(enc, ost.stream)) {
         return "Error while opening codec for output stream " + where;
     }
     ost.stream->time_base = enc->time_base;

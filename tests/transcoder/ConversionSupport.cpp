@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <mutex>
 
 namespace vidmill::test {
 
@@ -201,6 +203,40 @@ std::vector<Picture> DecodePictures(const std::string& path) {
         return false;
     });
     return pictures;
+}
+
+namespace {
+
+std::mutex g_log_lock;
+std::string g_log_text;
+
+void CollectLogLine(void* avcl, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) {
+        return;
+    }
+    char line[1024];
+    int prefix = 1;
+    const int length = av_log_format_line2(avcl, level, format, args, line, sizeof(line), &prefix);
+    const std::string text(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(line)) - 1)));
+    std::lock_guard<std::mutex> lock(g_log_lock);
+    g_log_text += text;
+}
+
+}  // namespace
+
+LibraryLogCapture::LibraryLogCapture() {
+    {
+        std::lock_guard<std::mutex> lock(g_log_lock);
+        g_log_text.clear();
+    }
+    av_log_set_callback(&CollectLogLine);
+}
+
+LibraryLogCapture::~LibraryLogCapture() { av_log_set_callback(&av_log_default_callback); }
+
+std::string LibraryLogCapture::Text() const {
+    std::lock_guard<std::mutex> lock(g_log_lock);
+    return g_log_text;
 }
 
 double AudioLevel(const std::string& path) {

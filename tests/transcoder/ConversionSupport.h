@@ -80,4 +80,15 @@ std::vector<Picture> DecodePictures(const std::string& path);
 // Root mean square of the decoded audio, on a 0..1 scale.
 double AudioLevel(const std::string& path);
 
+// While it lives, the libraries' warnings and errors are collected instead
+// of printed.
+class LibraryLogCapture {
+public:
+    LibraryLogCapture();
+    ~LibraryLogCapture();
+    LibraryLogCapture(const LibraryLogCapture&) = delete;
+    LibraryLogCapture& operator=(const LibraryLogCapture&) = delete;
+    std::string Text() const;
+};
+
 }  // namespace vidmill::test

@@ -201,6 +201,19 @@ TEST_F(RunTranscodeTest, DeinterlacingKeepsEveryPictureInItsPlace) {
     }
 }
 
+TEST_F(RunTranscodeTest, DiscTargetsCarryTheEncodersBufferModel) {
+    // MPEG program streams write the video buffer size that DVD, SVCD and
+    // VCD players rely on; without the encoder's buffer model the muxer
+    // warns and guesses one.
+    for (const char* target : {"pal-vcd", "ntsc-vcd", "pal-svcd", "ntsc-svcd", "pal-dvd", "ntsc-dvd"}) {
+        LibraryLogCapture log;
+        const RunOutcome run = Convert(std::string("-target ") + target + " -t 0.2", "disc.mpg");
+        ASSERT_EQ(run.result, 0) << target << run.errors;
+        EXPECT_EQ(log.Text().find("VBV buffer size not set"), std::string::npos) << target << ": " << log.Text();
+        EXPECT_NE(Probe(Path("disc.mpg")).Find(AVMEDIA_TYPE_VIDEO), nullptr) << target;
+    }
+}
+
 TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
     // The setting is 256 + 2 x the value: 0 keeps the level, -64 halves it,
     // -128 silences and 1920 makes it sixteen times louder.
