@@ -68,6 +68,10 @@ struct JobOptions {
     int input_sync = 0;
     float dts_delta_threshold = 10.0f;  // seconds
     int64_t verbose = 1;
+    // The job's own library log level (-loglevel, or debug for -debug):
+    // lines logged for this job's contexts are kept up to this level. Empty:
+    // the process's level. Setting it changes no other job.
+    std::optional<int> log_level;
 };
 
 }  // namespace vidmill

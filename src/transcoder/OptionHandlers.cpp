@@ -1,6 +1,5 @@
 #include "transcoder/OptionHandlers.h"
 
-#include "av/AvLibrary.h"
 #include "i18n/NumberText.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
@@ -120,7 +119,7 @@ void Verbose(OptionStaging& s, const std::string& arg) {
 }
 
 int LogLevel(OptionStaging& s, const char* name, const std::string& arg) {
-    av::SetLogLevel(static_cast<int>(ParseNumberInRange(s, name, arg, NumberKind::kInt, kIntMin, kIntMax)));
+    s.log_level = static_cast<int>(ParseNumberInRange(s, name, arg, NumberKind::kInt, kIntMin, kIntMax));
     return 0;
 }
 

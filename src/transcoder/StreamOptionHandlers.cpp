@@ -1,6 +1,5 @@
 #include "transcoder/OptionHandlers.h"
 
-#include "av/AvLibrary.h"
 #include "i18n/NumberText.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"

@@ -180,6 +180,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         if (read < 0) {
             state.ended = true;
             if (ctx.shortest != 0) {
+                ctx.input_finished = 1;  // the shortest input ended: so does the job
                 break;
             }
             continue;

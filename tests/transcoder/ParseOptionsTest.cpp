@@ -18,6 +18,11 @@ TEST_F(TranscoderTest, BadArgumentsEndTheParseWithTheirMessage) {
     const std::vector<BadCase> cases = {
         {"-nosuchoption 1", "vidmill: unrecognized option '-nosuchoption'\n"},
         {"-vcodec libx264 -crf abc", "Invalid value 'abc' for option 'crf'\n"},
+        // A private option that the chosen encoder does not have is still
+        // checked against the encoders that have it.
+        {"-vcodec mpeg4 -crf abc", "Invalid value 'abc' for option 'crf'\n"},
+        {"-crf abc -vcodec libx264", "Invalid value 'abc' for option 'crf'\n"},
+        {"-muxrate fast", "Invalid value 'fast' for option 'muxrate'\n"},
         {"-g abc", "Invalid value 'abc' for option 'g'\n"},
         {"-v 11", "The value for v was 11 which is not within -10.000000 - 10.000000\n"},
         {"-v 1x", "Expected number for v but found: 1x\n"},

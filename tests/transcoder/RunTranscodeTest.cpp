@@ -214,6 +214,22 @@ TEST_F(RunTranscodeTest, DiscTargetsCarryTheEncodersBufferModel) {
     }
 }
 
+TEST_F(RunTranscodeTest, ShortestEndsTheJobWithTheShortestInput) {
+    // Video from the 2 s clip, audio from the 1 s tone: the job ends when the
+    // tone does, as finished (the encoder's piece loop then stops).
+    ParseOutcome parsed = PrepareText("vidmill -y -i \"" + Clips().pal_mp4 + "\" -i \"" + Clips().audio_wav +
+                                      "\" -map 0:0 -map 1:0 -shortest -vcodec mpeg4 -acodec pcm_s16le " +
+                                      Out("shortest.avi"));
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    ctx_ = std::move(parsed.ctx);
+    const RunOutcome run = RunPiece(*ctx_, host_);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    EXPECT_EQ(ctx_->input_finished, 1);
+    const StreamInfo* video = Probe(Path("shortest.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_LT(video->duration, 1.5);
+}
+
 TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
     // The setting is 256 + 2 x the value: 0 keeps the level, -64 halves it,
     // -128 silences and 1920 makes it sixteen times louder.

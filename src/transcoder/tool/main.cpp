@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     if (prepared < 0) {
         return kFailed;  // an input or output the conversion cannot use
     }
+    // The only job of this process: its log level is the process's.
+    if (ctx->log_level) {
+        vidmill::av::SetLogLevel(*ctx->log_level);
+    }
     vidmill::ConsoleHost host;
     int result = 0;
     try {
