@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(pugixml REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(LibArchive REQUIRED)
 
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)
@@ -16,7 +18,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 if(VIDMILL_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Network DBus Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Network DBus Svg Test)
 endif()
 if(VIDMILL_BUILD_TESTS)
   find_package(GTest REQUIRED)

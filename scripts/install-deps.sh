@@ -10,8 +10,8 @@ packages=(
   libpugixml-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   libsdl2-dev
-  libcurl4-openssl-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libcurl4-openssl-dev libssl-dev libarchive-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth ffmpeg
 )

@@ -1,10 +1,19 @@
 #include "ProgramFolder.h"
 
+#include <cstdlib>
 #include <system_error>
+#include <unistd.h>
 
 namespace vidmill {
 
 namespace {
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
 
 std::string ExecutableFolder() {
     std::error_code ec;
@@ -12,16 +21,29 @@ std::string ExecutableFolder() {
     if (ec || !exe.has_parent_path()) {
         return {};
     }
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
+    return WithSlash(exe.parent_path().string());
 }
 
 std::string& Override() {
     static std::string folder;
     return folder;
+}
+
+bool IsDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::string UserConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return WithSlash(config) + "vidmill/";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return WithSlash(home) + ".config/vidmill/";
+    }
+    return {};
 }
 
 }  // namespace
@@ -34,12 +56,31 @@ std::string ProgramFolder() {
     return folder;
 }
 
-void SetProgramFolder(const std::filesystem::path& folder) {
-    std::string text = folder.string();
-    if (!text.empty() && text.back() != '/') {
-        text += '/';
+void SetProgramFolder(const std::filesystem::path& folder) { Override() = WithSlash(folder.string()); }
+
+std::string SettingsFolder() {
+    const std::string program = ProgramFolder();
+    // Only a folder that exists and refuses writing sends the files elsewhere.
+    if (program.empty() || ::access(program.c_str(), F_OK) != 0 || ::access(program.c_str(), W_OK) == 0) {
+        return program;
     }
-    Override() = text;
+    const std::string config = UserConfigFolder();
+    if (config.empty()) {
+        return program;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(config, ec);
+    return config;
+}
+
+std::string DataFolder() {
+    const std::string program = ProgramFolder();
+    if (program.empty() || IsDirectory(program + "lang") || IsDirectory(program + "profiles")) {
+        return program;
+    }
+    const std::filesystem::path installed =
+        std::filesystem::path(program).parent_path().parent_path() / "share" / "vidmill";
+    return IsDirectory(installed) ? WithSlash(installed.string()) : program;
 }
 
 }  // namespace vidmill

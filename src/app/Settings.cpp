@@ -41,7 +41,7 @@ const std::array<Key<AppSettings>, 17> kAppKeys{{
     {"mainwndstate", &AppSettings::mainwndstate},
 }};
 
-const std::array<Key<UpdateSettings>, 7> kUpdateKeys{{
+const std::array<Key<UpdateSettings>, 8> kUpdateKeys{{
     {"updatemethod", &UpdateSettings::updatemethod},
     {"curversion", &UpdateSettings::curversion},
     {"updatetype", &UpdateSettings::updatetype},
@@ -49,6 +49,7 @@ const std::array<Key<UpdateSettings>, 7> kUpdateKeys{{
     {"updatefile", &UpdateSettings::updatefile},
     {"updatever", &UpdateSettings::updatever},
     {"updateserver", &UpdateSettings::updateserver},
+    {"updatekey", &UpdateSettings::updatekey},
 }};
 
 template <typename Block, size_t N>

@@ -37,17 +37,11 @@ int Info(vidmill::VidmillCore& core) {
     return 0;
 }
 
-// A profile's display text, or its name when the language has none.
-const std::string& DisplayName(vidmill::VidmillCore& core, const std::string& key) {
-    const std::string& text = core.languages().GetText(key);
-    return text.empty() ? key : text;
-}
-
 int Profiles(vidmill::VidmillCore& core) {
     for (const auto& group : core.catalogue()) {
-        std::printf("%s\n", DisplayName(core, group.name).c_str());
+        std::printf("%s\n", vidmill::DisplayText(core.languages(), group.name).c_str());
         for (const auto& profile : group.profiles) {
-            std::printf("  %-28s .%-5s %s\n", DisplayName(core, profile.name).c_str(), profile.extname.c_str(),
+            std::printf("  %-28s .%-5s %s\n", vidmill::DisplayText(core.languages(), profile.name).c_str(), profile.extname.c_str(),
                         vidmill::ComposeOptions(profile).c_str());
         }
     }

@@ -4,6 +4,7 @@
 #include "app/ProcessFlags.h"
 #include "app/ProgramFolder.h"
 #include "catalogue/Catalogue.h"
+#include "core/TaskTextHook.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -28,32 +29,38 @@ void WriteBanner() {
 
 }  // namespace
 
-std::string VidmillCore::settingsPath() const { return ProgramFolder() + kSettingsFileName; }
+std::string VidmillCore::settingsPath() const { return SettingsFolder() + kSettingsFileName; }
 
 bool VidmillCore::SaveSettings() { return vidmill::SaveSettings(settingsPath(), settings_, update_); }
 
-bool VidmillCore::Start() {
+bool VidmillCore::Start(const StartupHooks& hooks) {
     WriteBanner();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::setlocale(LC_ALL, "");
-    if (!do_some_init()) {
+    if (!do_some_init(hooks)) {
         WriteLog("do_some_init failed!\n");
         return false;
     }
     return true;
 }
 
-bool VidmillCore::do_some_init() {
+bool VidmillCore::do_some_init(const StartupHooks& hooks) {
     ResetSettings(settings_, update_);
     if (!LoadSettings(settingsPath(), settings_, update_)) {
         SaveSettings();
     }
     g_background.store(settings_.background);
-    iniPath_ = ProgramFolder() + "Vidmill.ini";
-    languages_.ScanLanguages(ProgramFolder() + "lang");
+    iniPath_ = SettingsFolder() + "Vidmill.ini";
+    languages_.ScanLanguages(DataFolder() + "lang");
     languages_.SelectLanguage(settings_.language);
-    // The update hand-over runs in the front ends; then the profiles.
-    LoadCatalogue(catalogue_, ProgramFolder() + "profiles");
+    // Update options on the command line are acted on and saved; otherwise a waiting
+    // update may take over, and this process ends for the updater.
+    if (hooks.handleUpdateCommandLine && hooks.handleUpdateCommandLine()) {
+        SaveSettings();
+    } else if (hooks.applyPendingUpdate && hooks.applyPendingUpdate()) {
+        return false;
+    }
+    LoadCatalogue(catalogue_, DataFolder() + "profiles");
     // Without a first profile in the first group there is nothing to start with.
     ConvertSetting first;
     if (!GetProfile(catalogue_, 0, 0, first)) {
@@ -76,6 +83,7 @@ int VidmillCore::ExitInstance(const ShutdownHooks& hooks) {
         if (hooks.deleteTempFiles) {
             hooks.deleteTempFiles();
         }
+        SetTaskTextHook(nullptr);
         WriteLog("CVideoManager DeleteTempFiles!\n");
         SaveSettings();
         WriteLog("save_config!\n");

@@ -23,12 +23,20 @@ public:
         std::function<void()> unloadSkin;
     };
 
+    // Start-up work owned by layers above the core, run at its place in the order.
+    struct StartupHooks {
+        // Acts on update options of the command line; true when there were any.
+        std::function<bool()> handleUpdateCommandLine;
+        // Starts installing a downloaded update; true when the updater took over.
+        std::function<bool()> applyPendingUpdate;
+    };
+
     // Writes the log banner, prepares the C library and runs do_some_init. False when
     // start-up failed; startupError() then holds the text to show, if any.
-    bool Start();
-    bool do_some_init();
-    // Runs the shut-down steps in order, saving the settings; the exit code (-1 when a
-    // step failed with an exception).
+    bool Start(const StartupHooks& hooks = {});
+    bool do_some_init(const StartupHooks& hooks = {});
+    // Runs the shut-down steps in order, saving the settings and emptying the task text
+    // hook; the exit code (-1 when a step failed with an exception).
     int ExitInstance(const ShutdownHooks& hooks = {});
 
     AppSettings& settings() { return settings_; }

@@ -118,4 +118,9 @@ const std::string& LangMgr::GetText(std::string_view key) const {
     return found == strings_.end() ? empty : found->second;
 }
 
+std::string DisplayText(const LangMgr& languages, std::string_view key) {
+    const std::string& text = languages.GetText(key);
+    return text.empty() ? std::string(key) : text;
+}
+
 }  // namespace vidmill

@@ -47,6 +47,10 @@ private:
     std::string currentFile_;
 };
 
+// The text of a key, or the key itself when the current language has no text for it
+// (catalogue names such as "DivX Movie" that carry no display text show as they are).
+std::string DisplayText(const LangMgr& languages, std::string_view key);
+
 // The Windows-style locale identifier of a POSIX locale name such as "zh_CN.UTF-8" or
 // "de_AT@euro"; 0x0409 for locales the table does not know.
 std::uint32_t LocaleIdFromPosix(std::string_view posixLocale);

@@ -1,5 +1,6 @@
 #include "transcoder/OptionStaging.h"
 
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeAbort.h"
 
 #include <cstdio>
@@ -72,7 +73,7 @@ void AbortStaging(OptionStaging& staging, int code) {
 }
 
 void AbortWithMessage(OptionStaging& staging, const std::string& message, int refusal) {
-    std::fputs(message.c_str(), stderr);
+    PrintDiagnostic("%s", message.c_str());
     AbortStaging(staging, refusal);
     throw TranscodeAbort(refusal);  // not reached: AbortStaging raises
 }

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     }
     frame->pts = av_rescale_q(ist.pts, av::kTimeBaseQ, ist.stream->time_base);
     if (!ist.filters.Deinterlace(frame, ist.stream->time_base, SendDeinterlaced(ctx, host, ist))) {
-        std::fputs("Deinterlacing failed\n", stderr);
+        PrintDiagnostic("Deinterlacing failed\n");
         SendPicture(ctx, host, ist, frame, ist.pts);
     }
 }
@@ -216,7 +217,7 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
         ++ist.frames_read;
         if (type == AVMEDIA_TYPE_VIDEO) {
             if (++pictures == 2 && packet != nullptr) {
-                std::fprintf(stderr, "Multiple frames in a packet from stream %d\n", ist.stream_index);
+                PrintDiagnostic("Multiple frames in a packet from stream %d\n", ist.stream_index);
             }
             HandlePicture(ctx, host, ist, frame);
         } else if (type == AVMEDIA_TYPE_AUDIO) {

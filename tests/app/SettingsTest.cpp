@@ -34,6 +34,7 @@ std::string DefaultFile(const std::string& videos) {
     file += "\t</Basic>\r\n\t<Update>\r\n\t\t<updatemethod>0</updatemethod>\r\n\t\t<curversion>5.6.0.0</curversion>\r\n"
             "\t\t<updatetype>0</updatetype>\r\n\t\t<lastupdate>0</lastupdate>\r\n\t\t<updatefile/>\r\n"
             "\t\t<updatever/>\r\n\t\t<updateserver>https://vidmill.example.org/update/</updateserver>\r\n"
+            "\t\t<updatekey>rWIUbcDHEVGRr5zKUSn/snq1SapVbwQ9/F9Y5qJrlJ0=</updatekey>\r\n"
             "\t</Update>\r\n</Marvane>\r\n";
     return file;
 }
@@ -106,13 +107,15 @@ TEST_F(SettingsTest, ValuesAreReadAndRepaired) {
 TEST_F(SettingsTest, ProcessWideCopiesFollowTheFile) {
     WriteFileBytes(file(), "<Marvane><Basic><max_tasks>5</max_tasks><background>true</background>"
                            "<autoupdate>false</autoupdate></Basic><Update><updatemethod>1</updatemethod>"
-                           "<curversion>9.9</curversion><lastupdate>1700000000</lastupdate></Update></Marvane>");
+                           "<curversion>9.9</curversion><lastupdate>1700000000</lastupdate><updatekey>KEY</updatekey>"
+                           "</Update></Marvane>");
     ASSERT_TRUE(LoadSettings(file(), app, update));
     EXPECT_EQ(g_maxTasks.load(), 5);
     EXPECT_TRUE(g_background.load());
     EXPECT_EQ(update.updatemethod, 0);
     EXPECT_EQ(update.curversion, "5.6.0.0");
     EXPECT_EQ(update.lastupdate, 1700000000);
+    EXPECT_EQ(update.updatekey, "KEY");
     g_background.store(false);
     g_maxTasks.store(3);
 }

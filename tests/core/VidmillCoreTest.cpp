@@ -1,4 +1,5 @@
 #include "app/ProgramFolder.h"
+#include "core/TaskTextHook.h"
 #include "core/VidmillCore.h"
 
 #include "TempDir.h"
@@ -88,6 +89,52 @@ TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
     EXPECT_EQ(core.ExitInstance(hooks), -1);
     EXPECT_EQ(order, "tasks,temp,");
     EXPECT_TRUE(LogText(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
+}
+
+// Receives what the task text hook passes on.
+std::string g_hookText;
+void RecordTaskText(int jobId, const char* text) { g_hookText += std::to_string(jobId) + ":" + text + ";"; }
+
+TEST_F(VidmillCoreTest, ShutdownEmptiesTheTaskTextHook) {
+    VidmillCore core;
+    ASSERT_TRUE(core.Start());
+    g_hookText.clear();
+    TaskTextHook(1025, "dropped before the front end sets the hook");
+    SetTaskTextHook(RecordTaskText);
+    TaskTextHook(1025, "frame=1");
+    EXPECT_EQ(core.ExitInstance(), 0);
+    TaskTextHook(1026, "after shut-down");
+    EXPECT_EQ(g_hookText, "1025:frame=1;");
+}
+
+TEST_F(VidmillCoreTest, UpdateHandOverRunsBetweenLanguagesAndProfiles) {
+    struct Case {
+        bool commandLine;
+        bool pending;
+        bool started;
+        bool saved;
+    };
+    // Update options are acted on and saved; otherwise a pending update ends start-up.
+    const Case cases[] = {{true, true, true, true}, {false, true, false, false}, {false, false, true, false}};
+    for (const Case& c : cases) {
+        WriteFileBytes(dir / "Vidmill.xml", "<Marvane><Basic><max_tasks>5</max_tasks></Basic></Marvane>");
+        VidmillCore core;
+        std::string order;
+        VidmillCore::StartupHooks hooks;
+        hooks.handleUpdateCommandLine = [&] {
+            order += "cmdline,";
+            core.settings().max_tasks = 7;
+            return c.commandLine;
+        };
+        hooks.applyPendingUpdate = [&] {
+            order += core.catalogue().empty() ? "pending," : "pending-late,";
+            return c.pending;
+        };
+        EXPECT_EQ(core.Start(hooks), c.started);
+        EXPECT_EQ(order, c.commandLine ? "cmdline," : "cmdline,pending,");
+        const bool saved = ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>7</max_tasks>") != std::string::npos;
+        EXPECT_EQ(saved, c.saved);
+    }
 }
 
 TEST_F(VidmillCoreTest, LanguageFromSettingsIsSelected) {

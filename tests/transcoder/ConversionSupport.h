@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaProbe.h"
 #include "TranscoderFixture.h"
 #include "transcoder/RunTranscode.h"
 
@@ -41,44 +42,6 @@ struct RunOutcome {
 
 // RunTranscode then CleanupTranscode, as an encoder runs one piece.
 RunOutcome RunPiece(TranscodeContext& ctx, TestHost& host);
-
-struct StreamInfo {
-    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-    std::string codec;
-    int width = 0, height = 0;
-    int sample_rate = 0, channels = 0;
-    int frame_size = 0;  // audio samples per packet; 0 when it varies (PCM)
-    AVRational sample_aspect{0, 1};
-    int64_t packets = 0;
-    int64_t key_packets = 0;
-    double start = 0.0;     // seconds: the first shown packet's time
-    double duration = 0.0;  // seconds, from the first packet to the last packet's end
-};
-
-struct ProbeResult {
-    bool opened = false;
-    std::vector<StreamInfo> streams;
-    const StreamInfo* Find(AVMediaType type) const;
-};
-
-// Seconds of one packet of a compressed audio stream; 0 for PCM.
-double AudioFrameSeconds(const StreamInfo& audio);
-
-// Opens a file with the libraries and counts its packets per stream.
-ProbeResult Probe(const std::string& path);
-
-// The first decoded picture at or after the given time, as 8-bit grey (luma).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> luma;
-    int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
-};
-Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
-// Every decoded picture, in order.
-std::vector<Picture> DecodePictures(const std::string& path);
-
-// Root mean square of the decoded audio, on a 0..1 scale.
-double AudioLevel(const std::string& path);
 
 // While it lives, the libraries' warnings and errors are collected instead
 // of printed.

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Draws the window program's pictures as SVG into data/icons (standard library only).
+
+- icons/buttons/NAME.svg: the button bar's four-state strips, 128 x 32: frames of 32 x 32
+  for normal, mouse over, pressed and disabled, side by side. The disabled frame draws
+  the same pictogram in greys (no filters: the toolkit's SVG renderer has none).
+- icons/vidmill.svg: the program icon, 256 x 256.
+
+Run from the repository root: python3 scripts/make-buttons.py
+"""
+import math
+import os
+
+OUT = os.path.join("data", "icons")
+
+COLOURS = {  # role -> (normal colour, disabled grey)
+    "page": ("#ffffff", "#f4f4f4"),
+    "page_line": ("#4a6d96", "#a8a8a8"),
+    "page_fold": ("#d7e3f1", "#dedede"),
+    "text": ("#9db4cf", "#c8c8c8"),
+    "folder_back": ("#e7a92f", "#b9b9b9"),
+    "folder_front": ("#f7cf5c", "#d3d3d3"),
+    "folder_line": ("#b07a12", "#9a9a9a"),
+    "plus": ("#2e9d46", "#a3a3a3"),
+    "plus_light": ("#53c06a", "#bdbdbd"),
+    "red": ("#d8413a", "#a5a5a5"),
+    "red_light": ("#f0736b", "#c0c0c0"),
+    "green": ("#2f9e44", "#a5a5a5"),
+    "green_light": ("#5fd173", "#c0c0c0"),
+    "amber": ("#e08a16", "#a5a5a5"),
+    "amber_light": ("#f7b84b", "#c0c0c0"),
+    "blue": ("#3b78c3", "#a5a5a5"),
+    "blue_light": ("#79aee8", "#c0c0c0"),
+    "gear": ("#5d6f86", "#a0a0a0"),
+    "gear_light": ("#8fa2ba", "#c4c4c4"),
+    "white": ("#ffffff", "#f2f2f2"),
+    "outline": ("#00000040", "#00000020"),
+}
+
+
+def colour(role, disabled):
+    return COLOURS[role][1 if disabled else 0]
+
+
+def gradient(gid, top, bottom):
+    return (f'<linearGradient id="{gid}" x1="0" y1="0" x2="0" y2="1">'
+            f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/></linearGradient>')
+
+
+def badge_plus(d, uid):
+    """A round green plus in the lower right corner."""
+    return (f'<defs>{gradient("p" + uid, colour("plus_light", d), colour("plus", d))}</defs>'
+            f'<circle cx="23" cy="23" r="7" fill="url(#p{uid})" stroke="{colour("plus", d)}" stroke-width="1"/>'
+            f'<path d="M23 19.2v7.6M19.2 23h7.6" stroke="{colour("white", d)}" stroke-width="2.2" '
+            f'stroke-linecap="round"/>')
+
+
+def document(d):
+    lines = "".join(
+        f'<path d="M9.5 {y}h{w}" stroke="{colour("text", d)}" stroke-width="1.4" stroke-linecap="round"/>'
+        for y, w in ((13, 10), (16.5, 10), (20, 6)))
+    return (f'<path d="M6.5 3.5h11l6 6v17.5h-17z" fill="{colour("page", d)}" stroke="{colour("page_line", d)}" '
+            f'stroke-width="1.3" stroke-linejoin="round"/>'
+            f'<path d="M17.5 3.5v6h6" fill="{colour("page_fold", d)}" stroke="{colour("page_line", d)}" '
+            f'stroke-width="1.3" stroke-linejoin="round"/>' + lines)
+
+
+def folder(d, uid):
+    return (f'<defs>{gradient("f" + uid, colour("folder_front", d), colour("folder_back", d))}</defs>'
+            f'<path d="M3.5 8.5a1.5 1.5 0 0 1 1.5-1.5h6l2.5 2.5h11a1.5 1.5 0 0 1 1.5 1.5v13.5h-22.5z" '
+            f'fill="{colour("folder_back", d)}" stroke="{colour("folder_line", d)}" stroke-width="1.2" '
+            f'stroke-linejoin="round"/>'
+            f'<path d="M3.5 25.5l2.6-11.2a1.5 1.5 0 0 1 1.5-1.2h19.4a1 1 0 0 1 1 1.2l-2.5 11.2z" '
+            f'fill="url(#f{uid})" stroke="{colour("folder_line", d)}" stroke-width="1.2" stroke-linejoin="round"/>')
+
+
+def disc(d, uid, role):
+    return (f'<defs>{gradient("c" + uid, colour(role + "_light", d), colour(role, d))}</defs>'
+            f'<circle cx="16" cy="16" r="12.5" fill="url(#c{uid})" stroke="{colour(role, d)}" stroke-width="1"/>'
+            f'<path d="M7.5 12a9.5 7 0 0 1 17 0" fill="none" stroke="#ffffff" stroke-opacity="0.35" '
+            f'stroke-width="2" stroke-linecap="round"/>')
+
+
+def pictogram(name, d, uid):
+    if name == "add_file":
+        return document(d) + badge_plus(d, uid)
+    if name == "add_dir":
+        return folder(d, uid) + badge_plus(d, uid)
+    if name == "delete":
+        return (disc(d, uid, "red") +
+                f'<path d="M11.2 11.2l9.6 9.6M20.8 11.2l-9.6 9.6" stroke="{colour("white", d)}" '
+                f'stroke-width="3" stroke-linecap="round"/>')
+    if name == "start":
+        return disc(d, uid, "green") + f'<path d="M13 9.8l9 6.2-9 6.2z" fill="{colour("white", d)}" ' \
+                                         f'stroke="{colour("white", d)}" stroke-width="1.2" stroke-linejoin="round"/>'
+    if name == "pause":
+        return disc(d, uid, "amber") + (f'<rect x="11.3" y="10" width="3.4" height="12" rx="1" fill="{colour("white", d)}"/>'
+                                        f'<rect x="17.3" y="10" width="3.4" height="12" rx="1" fill="{colour("white", d)}"/>')
+    if name == "stop":
+        return disc(d, uid, "red") + f'<rect x="11" y="11" width="10" height="10" rx="1.5" fill="{colour("white", d)}"/>'
+    if name == "options":
+        return gear(d, uid)
+    raise ValueError(name)
+
+
+def gear(d, uid):
+    teeth, outer, inner = 8, 12.5, 9.6
+    points = []
+    for i in range(teeth * 4):
+        angle = math.pi * 2 * i / (teeth * 4) - math.pi / 2
+        r = outer if i % 4 in (1, 2) else inner
+        points.append(f"{16 + r * math.cos(angle):.2f},{16 + r * math.sin(angle):.2f}")
+    return (f'<defs>{gradient("g" + uid, colour("gear_light", d), colour("gear", d))}</defs>'
+            f'<polygon points="{" ".join(points)}" fill="url(#g{uid})" stroke="{colour("gear", d)}" '
+            f'stroke-width="1" stroke-linejoin="round"/>'
+            f'<circle cx="16" cy="16" r="4.2" fill="{colour("white", d)}" stroke="{colour("gear", d)}" stroke-width="1"/>')
+
+
+def frame(name, index):
+    """One 32 x 32 frame at x = 32 * index: normal, hot, pressed, disabled."""
+    disabled = index == 3
+    uid = f"{name}{index}"
+    face = ""
+    shift = 0
+    if index == 1:
+        face = (f'<defs>{gradient("h" + uid, "#ffffff", "#dcecfc")}</defs>'
+                f'<rect x="0.5" y="0.5" width="31" height="31" rx="4" fill="url(#h{uid})" fill-opacity="0.85" '
+                f'stroke="#6f9fd8" stroke-width="1"/>')
+    elif index == 2:
+        face = (f'<defs>{gradient("s" + uid, "#b7cfe9", "#d9e7f6")}</defs>'
+                f'<rect x="0.5" y="0.5" width="31" height="31" rx="4" fill="url(#s{uid})" '
+                f'stroke="#4f7fb8" stroke-width="1"/>')
+        shift = 1
+    return (f'<g transform="translate({32 * index},0)">{face}'
+            f'<g transform="translate({shift},{shift})">{pictogram(name, disabled, uid)}</g></g>')
+
+
+def strip(name):
+    frames = "".join(frame(name, i) for i in range(4))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="32" viewBox="0 0 128 32">'
+            f'{frames}</svg>\n')
+
+
+def program_icon():
+    holes = "".join(
+        f'<rect x="{x}" y="{y}" width="14" height="12" rx="3" fill="#1d4f8c"/>'
+        for x in range(58, 200, 28) for y in (70, 174))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">'
+            '<defs>'
+            '<linearGradient id="bg" x1="0" y1="0" x2="1" y2="1">'
+            '<stop offset="0" stop-color="#3d8ef0"/><stop offset="1" stop-color="#17a589"/></linearGradient>'
+            '<linearGradient id="film" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#ffffff"/><stop offset="1" stop-color="#dce9f7"/></linearGradient>'
+            '<linearGradient id="arrow" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#ffcf4d"/><stop offset="1" stop-color="#f29b12"/></linearGradient>'
+            '</defs>'
+            '<rect x="12" y="12" width="232" height="232" rx="48" fill="url(#bg)"/>'
+            '<rect x="12" y="12" width="232" height="116" rx="48" fill="#ffffff" fill-opacity="0.10"/>'
+            '<rect x="44" y="60" width="168" height="136" rx="14" fill="url(#film)"/>'
+            f'{holes}'
+            '<rect x="58" y="92" width="140" height="72" rx="6" fill="#2b6cb8"/>'
+            '<path d="M110 104l40 24-40 24z" fill="#ffffff"/>'
+            '<circle cx="196" cy="196" r="40" fill="url(#arrow)" stroke="#ffffff" stroke-width="6"/>'
+            '<path d="M176 190h28l-9-10M216 202h-28l9 10" fill="none" stroke="#ffffff" stroke-width="8" '
+            'stroke-linecap="round" stroke-linejoin="round"/>'
+            '</svg>\n')
+
+
+def main():
+    os.makedirs(os.path.join(OUT, "buttons"), exist_ok=True)
+    for name in ("add_file", "add_dir", "delete", "start", "pause", "stop", "options"):
+        with open(os.path.join(OUT, "buttons", name + ".svg"), "w", encoding="utf-8") as out:
+            out.write(strip(name))
+    with open(os.path.join(OUT, "vidmill.svg"), "w", encoding="utf-8") as out:
+        out.write(program_icon())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+#include "CVidmillApp.h"
+
+#include "FramePoster.h"
+#include "app/Log.h"
+#include "core/TaskTextHook.h"
+#include "frame/CMainFrame.h"
+#include "frame/WindowPlacement.h"
+#include "skin/SkinManager.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+namespace vidmill {
+
+CVidmillApp::CVidmillApp(int& argc, char** argv)
+    : QApplication(argc, argv), instance_(std::make_unique<SingleInstance>()) {
+    setApplicationName(QStringLiteral("Vidmill"));
+    setDesktopFileName(QStringLiteral("vidmill"));
+}
+
+CVidmillApp::~CVidmillApp() = default;
+
+void CVidmillApp::SetInstanceName(const QString& name) { instance_ = std::make_unique<SingleInstance>(name); }
+
+QStringList CVidmillApp::FilesFromArguments(const QStringList& arguments) {
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        const QUrl url(argument);
+        files << (url.isLocalFile() ? url.toLocalFile() : QFileInfo(argument).absoluteFilePath());
+    }
+    return files;
+}
+
+bool CVidmillApp::InitInstance() {
+    const QStringList files = FilesFromArguments(arguments());
+    if (!instance_->Claim()) {
+        instance_->HandOver(files);
+        exitCode_ = 0;
+        return false;
+    }
+    VidmillCore::StartupHooks hooks;
+    hooks.handleUpdateCommandLine = updates_.handleCommandLine;
+    hooks.applyPendingUpdate = updates_.applyPendingUpdate;
+    SkinManager::Apply("normal", 0);
+    if (!core_.Start(hooks)) {
+        if (!core_.startupError().empty()) {
+            QMessageBox::critical(nullptr, QString(), QString::fromStdString(core_.startupError()));
+        }
+        exitCode_ = 1;
+        return false;
+    }
+    if (!create_main_frame()) {
+        WriteLog("create_main_frame failed!\n");
+        exitCode_ = 1;
+        return false;
+    }
+    connect(instance_.get(), &SingleInstance::comeForward, frame_.get(), [this](const QStringList& handed) {
+        frame_->ComeForward();
+        frame_->OpenFiles(handed);
+    });
+    if (updates_.startCheckIfDue) {
+        updates_.startCheckIfDue();
+    }
+    SetTaskTextHook(PostTaskText);
+    frame_->OpenFiles(files);
+    return true;
+}
+
+bool CVidmillApp::create_main_frame() {
+    frame_ = std::make_unique<CMainFrame>(core_);
+    frame_->SetDownloadFinishedHandler(updates_.downloadFinished);
+    if (updates_.frameCreated) {
+        updates_.frameCreated(*frame_);
+    }
+    PlaceMainWindow();
+    return true;
+}
+
+void CVidmillApp::PlaceMainWindow() {
+    const QScreen* screen = primaryScreen();
+    const Placement placement = vidmill::PlaceMainWindow(screen->availableGeometry(), screen->geometry(),
+                                                         core_.settings().mainwndpos, core_.settings().mainwndstate);
+    frame_->setGeometry(placement.geometry);
+    if (placement.maximized) {
+        frame_->showMaximized();
+    } else {
+        frame_->show();
+    }
+}
+
+int CVidmillApp::ExitInstance(int loopExitCode) {
+    if (frame_ != nullptr) {
+        frame_->StoreWindowPlacement();
+        frame_.reset();
+    }
+    VidmillCore::ShutdownHooks hooks;
+    hooks.releaseDownload = updates_.releaseDownload;
+    hooks.unloadSkin = [] { SkinManager::Unload(); };
+    const int code = core_.ExitInstance(hooks);
+    instance_->Release();
+    return code < 0 ? code : loopExitCode;
+}
+
+}  // namespace vidmill

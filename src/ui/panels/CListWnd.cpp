@@ -1,0 +1,29 @@
+#include "CListWnd.h"
+
+#include "PanelFrame.h"
+#include "PanelTemplates.h"
+
+namespace vidmill {
+
+CListWnd::CListWnd(QWidget* parent) : CResizableDialog(panel::kTaskListSize, parent) {
+    setObjectName(QStringLiteral("TaskListPanel"));
+    setBackgroundRole(QPalette::Base);
+}
+
+bool CListWnd::IsCommandEnabled(int) const { return false; }
+
+void CListWnd::OnCommand(int, const QString&) {}
+
+void CListWnd::AddFiles(const QStringList&) {}
+
+void CListWnd::AppendTaskText(int, const QString&) {}
+
+void CListWnd::OnParamChange(int, qintptr, qintptr) {}
+
+TaskCounts CListWnd::Counts() const { return {}; }
+
+int CListWnd::LogRow() const { return -1; }
+
+void CListWnd::paintEvent(QPaintEvent*) { PaintPanelEdges(this, true, false); }
+
+}  // namespace vidmill

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vidmill {
+
+// How a download ended.
+enum DownloadResult : int {
+    kDownloadOk = 0,
+    kDownloadFailed = 1,
+    kDownloadNotFound = 2,  // no such host, or the server has no such file
+    kDownloadAborted = 3,
+};
+
+// Told about a download's progress and end; both run on the download thread.
+class IDownloadObserver {
+public:
+    virtual ~IDownloadObserver() = default;
+    // expected is 0 while the size is not known.
+    virtual void OnDownloadProgress(std::int64_t done, std::int64_t expected) = 0;
+    virtual void OnDownloadComplete(int result, std::int64_t elapsedMs) = 0;
+};
+
+// Downloads one URL into one file on a thread of its own. The file appears under its
+// name only when the transfer succeeded. Caches are bypassed, certificates checked,
+// redirects followed within the URL's scheme, and plain http is refused unless every
+// connection goes to a loopback address.
+class DownloadThread : public CThread {
+public:
+    DownloadThread(std::string url, std::filesystem::path target, IDownloadObserver& observer);
+    ~DownloadThread() override;
+
+    // Sets the abort flag and waits for the thread to end; the transfer stops at its
+    // next progress report and the thread reports kDownloadAborted.
+    void Stop();
+
+protected:
+    void Run() override;
+
+private:
+    int Transfer();
+    static size_t WriteData(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, std::int64_t total, std::int64_t now, std::int64_t, std::int64_t);
+
+    const std::string url_;
+    const std::filesystem::path target_;
+    IDownloadObserver& observer_;
+    std::atomic<bool> abort_{false};  // set by the owner's thread, read by the transfer
+    std::FILE* out_ = nullptr;        // download thread only
+    std::int64_t lastDone_ = -1;      // download thread only
+    std::int64_t lastExpected_ = -1;  // download thread only
+};
+
+}  // namespace vidmill

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vidmill {
+
+// True when signatureBase64 is a valid Ed25519 signature of the whole file under the
+// public key publicKeyBase64 (the raw 32-byte key in base64). A missing file, key or
+// signature, or one that does not decode, gives false.
+bool VerifyPackageSignature(const std::filesystem::path& file, std::string_view signatureBase64,
+                            std::string_view publicKeyBase64);
+
+}  // namespace vidmill

@@ -1,0 +1,132 @@
+#include "UpdateHandOver.h"
+
+#include "PackageSignature.h"
+#include "ProcessLaunch.h"
+#include "UpdateDescription.h"
+#include "UpdateHost.h"
+#include "UpdatePaths.h"
+#include "app/FileUtils.h"
+#include "i18n/AsciiCase.h"
+
+#include <unistd.h>
+
+#include <string_view>
+#include <system_error>
+
+namespace vidmill {
+
+namespace {
+
+constexpr std::string_view kSetVersion = "setver";
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// The value of a "setver" argument: leading blanks, tabs, '=' and ':' removed, then
+// white space trimmed at both ends.
+std::string SetVersionValue(std::string_view rest) {
+    const size_t start = rest.find_first_not_of(" \t=:");
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    rest = rest.substr(start);
+    return std::string(rest.substr(0, rest.find_last_not_of(" \t\r\n\v\f") + 1));
+}
+
+void ForgetPendingPackage(UpdateSettings& settings, const std::string& programFolder) {
+    settings.updatefile.clear();
+    settings.updatever.clear();
+    DeletePathSilently(UpdateFolder(programFolder));
+}
+
+bool Launched(UpdateSettings& settings, const std::string& programFolder, const std::vector<std::string>& args) {
+    if (SpawnProcess(args, programFolder) > 0) {
+        return true;
+    }
+    ForgetPendingPackage(settings, programFolder);
+    return false;
+}
+
+// The remembered package still matches the stored description and its signature.
+bool PendingPackageVerified(const UpdateSettings& settings, const std::string& updateFolder,
+                            const std::filesystem::path& package) {
+    UpdateOffer offer;
+    return ReadUpdateDescription(updateFolder + kDescriptionName, settings.curversion, offer) == 1 &&
+           offer.packageUri == settings.updatefile &&
+           VerifyPackageSignature(package, offer.packageSignature, settings.updatekey);
+}
+
+}  // namespace
+
+bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& programFolder,
+                             const std::vector<std::string>& args) {
+    bool any = false;
+    for (const std::string& arg : args) {
+        if (arg.empty() || arg.front() != '-') {
+            continue;
+        }
+        any = true;
+        const std::string_view option = std::string_view(arg).substr(1);
+        if (EqualsIgnoreCase(option, "deleteupdate")) {
+            ForgetPendingPackage(settings, programFolder);
+        } else if (option.size() >= kSetVersion.size() && EqualsIgnoreCase(option.substr(0, kSetVersion.size()), kSetVersion)) {
+            settings.curversion = SetVersionValue(option.substr(kSetVersion.size()));
+        }
+    }
+    return any;
+}
+
+bool StartUpdater(UpdateSettings& settings, const std::string& programFolder, const std::filesystem::path& package,
+                  std::string version) {
+    const std::string updateFolder = UpdateFolder(programFolder);
+    std::error_code ec;
+    std::filesystem::rename(package, updateFolder + kUpdaterPackageName, ec);
+    std::filesystem::path running;
+    if (!ec) {
+        running = std::filesystem::read_symlink("/proc/self/exe", ec);
+    }
+    if (ec) {
+        ForgetPendingPackage(settings, programFolder);
+        return false;
+    }
+    return Launched(settings, programFolder,
+                    {programFolder + kUpdaterName, WithoutTrailingSlash(updateFolder), std::to_string(getpid()),
+                     running.parent_path().string(), running.filename().string(), "-deleteupdate",
+                     "-setver=" + version});
+}
+
+bool StartFullSetup(UpdateSettings& settings, const std::string& programFolder, const std::filesystem::path& package) {
+    // A downloaded file carries no execute permission; the package has been verified.
+    std::error_code ec;
+    std::filesystem::permissions(package, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
+    return Launched(settings, programFolder, {package.string()});
+}
+
+bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host) {
+    const std::string updateFolder = UpdateFolder(programFolder);
+    const std::string version = settings.updatever;
+    bool started = false;
+    const auto package = LocalPackagePath(updateFolder, settings.updatefile);
+    if (package && IsRegularFile(*package) && !version.empty()) {
+        if (!PendingPackageVerified(settings, updateFolder, *package)) {
+            DeletePathSilently(updateFolder);
+        } else if (EndsWithIgnoreCase(settings.updatefile, ".zip")) {
+            started = StartUpdater(settings, programFolder, *package, version);
+        } else if (EndsWithIgnoreCase(settings.updatefile, ".exe") && host.AskOkCancel("update_full")) {
+            started = StartFullSetup(settings, programFolder, *package);
+        }
+    }
+    settings.updatefile.clear();
+    settings.updatever.clear();
+    if (!started && IsRegularFile(programFolder + kNewerUpdaterName)) {
+        std::error_code ec;
+        std::filesystem::rename(programFolder + kNewerUpdaterName, programFolder + kUpdaterName, ec);
+    }
+    return started;
+}
+
+}  // namespace vidmill

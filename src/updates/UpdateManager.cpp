@@ -1,0 +1,154 @@
+#include "UpdateManager.h"
+
+#include "FileMd5.h"
+#include "PackageSignature.h"
+#include "UpdateDescription.h"
+#include "UpdateHandOver.h"
+#include "UpdateHost.h"
+#include "UpdatePaths.h"
+#include "i18n/AsciiCase.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+namespace vidmill {
+
+namespace {
+
+constexpr std::int64_t kCheckIntervalSeconds = 12 * 60 * 60;
+
+// lastupdate keeps the low 32 bits of the time; differences are taken in those bits so
+// that the rule still works once the time no longer fits.
+std::int64_t SecondsBetween(std::int64_t now, int lastupdate) {
+    const auto diff = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(lastupdate);
+    return std::llabs(static_cast<std::int32_t>(diff));
+}
+
+}  // namespace
+
+bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now) {
+    return settings.updatemethod != 2 && SecondsBetween(now, settings.lastupdate) > kCheckIntervalSeconds;
+}
+
+UpdateManager::UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host)
+    : settings_(settings), programFolder_(std::move(programFolder)), host_(host) {}
+
+UpdateManager::~UpdateManager() { StopDownload(); }
+
+std::string UpdateManager::updateFolder() const { return UpdateFolder(programFolder_); }
+
+void UpdateManager::StopDownload() { download_.reset(); }
+
+void UpdateManager::StartUpdateCheck() {
+    if (state_ != kUpdateIdle || !IsRegularFile(programFolder_ + kUpdaterName)) {
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(updateFolder(), ec);
+    state_ = StartDownload(settings_.updateserver + kServerDescriptionName, updateFolder() + kDescriptionName)
+                 ? kUpdateChecking
+                 : kUpdateError;
+}
+
+bool UpdateManager::StartDownload(const std::string& url, const std::filesystem::path& target) {
+    done_.store(0);
+    expected_.store(0);
+    download_ = std::make_unique<DownloadThread>(url, target, static_cast<IDownloadObserver&>(*this));
+    if (!download_->Start()) {
+        download_.reset();
+        return false;
+    }
+    return true;
+}
+
+void UpdateManager::OnDownloadFinished(int result) {
+    StopDownload();
+    if (state_ == kUpdateChecking) {
+        OnDescriptionFetched(result);
+    } else if (state_ == kUpdateDownloading) {
+        OnPackageFetched(result);
+    }
+}
+
+void UpdateManager::OnDescriptionFetched(int result) {
+    if (result != kDownloadOk) {
+        state_ = kUpdateNetError;
+        return;
+    }
+    const std::string description = updateFolder() + kDescriptionName;
+    if (ReadUpdateDescription(description, settings_.curversion, offer_) <= 0) {
+        state_ = kUpdateNewest;
+        settings_.lastupdate = static_cast<int>(static_cast<std::uint32_t>(std::time(nullptr)));
+        return;
+    }
+    state_ = kUpdateOffered;
+    const bool withoutAsking = settings_.updatemethod != 0 && settings_.updatemethod != 2;
+    if (withoutAsking || host_.OfferUpdate(offer_, description)) {
+        StartPackageDownload();
+    } else {
+        state_ = kUpdateCancelled;
+    }
+}
+
+void UpdateManager::StartPackageDownload() {
+    package_ = LocalPackagePath(updateFolder(), offer_.packageUri);
+    if (!package_) {
+        state_ = kUpdateError;
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(package_->parent_path(), ec);
+    state_ = StartDownload(settings_.updateserver + offer_.packageUri, *package_) ? kUpdateDownloading : kUpdateError;
+}
+
+bool UpdateManager::PackageVerified() const {
+    // The MD5 is what the server publishes; the signature proves where the package
+    // comes from.
+    return EqualsIgnoreCase(FileMd5(*package_), offer_.packageMd5) &&
+           VerifyPackageSignature(*package_, offer_.packageSignature, settings_.updatekey);
+}
+
+void UpdateManager::OnPackageFetched(int result) {
+    if (result == kDownloadAborted) {
+        state_ = kUpdateCancelled;
+        return;
+    }
+    if (result != kDownloadOk) {
+        state_ = kUpdateNetError;
+        return;
+    }
+    if (!PackageVerified()) {
+        state_ = kUpdateError;
+        std::error_code ec;
+        std::filesystem::remove(*package_, ec);
+        return;
+    }
+    state_ = kUpdateVerified;
+    if (host_.AskOkCancel("update_ok")) {
+        InstallPackage();
+    } else {
+        settings_.updatefile = offer_.packageUri;
+        settings_.updatever = offer_.LatestVersion;
+    }
+}
+
+void UpdateManager::InstallPackage() {
+    const bool started = offer_.fullSetup ? StartFullSetup(settings_, programFolder_, *package_)
+                                          : StartUpdater(settings_, programFolder_, *package_, offer_.LatestVersion);
+    if (started) {
+        host_.RequestClose();
+    } else {
+        state_ = kUpdateError;
+    }
+}
+
+void UpdateManager::OnDownloadProgress(std::int64_t done, std::int64_t expected) {
+    done_.store(done);
+    expected_.store(expected);
+    host_.PostUpdateProgress(done, expected);
+}
+
+void UpdateManager::OnDownloadComplete(int result, std::int64_t elapsedMs) { host_.PostUpdateFinished(result, elapsedMs); }
+
+}  // namespace vidmill

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DownloadThread.h"
+#include "UpdateOffer.h"
+#include "UpdateState.h"
+#include "app/Settings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vidmill {
+
+class IUpdateHost;
+
+// Whether an automatic check is due: never with updatemethod 2, otherwise when the last
+// check that found no update lies more than 12 hours away from now (seconds since 1970).
+bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now);
+
+// The update check and download of one run of the program: fetches the server's
+// description, offers or downloads the package it names, verifies it (the published
+// MD5 and an Ed25519 signature under updatekey) and hands it to the updater. Owned by
+// the application and used on the user-interface thread; only the download runs on a
+// thread of its own and reports through the host.
+class UpdateManager : private IDownloadObserver {
+public:
+    UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host);
+    ~UpdateManager() override;
+    UpdateManager(const UpdateManager&) = delete;
+    UpdateManager& operator=(const UpdateManager&) = delete;
+
+    // Starts fetching the description; only while idle, and only when the updater
+    // exists in the program folder (without it checking is silently off).
+    void StartUpdateCheck();
+    // The main window's handler of kMsgUpdateFinished.
+    void OnDownloadFinished(int result);
+    // Aborts a running download and waits for its thread (used at exit).
+    void StopDownload();
+
+    int state() const { return state_; }
+    // The byte counts the download last reported (expected is 0 while unknown).
+    std::int64_t bytesDone() const { return done_.load(); }
+    std::int64_t bytesExpected() const { return expected_.load(); }
+    const UpdateOffer& offer() const { return offer_; }
+    std::string updateFolder() const;
+
+private:
+    void OnDescriptionFetched(int result);
+    void OnPackageFetched(int result);
+    void StartPackageDownload();
+    bool StartDownload(const std::string& url, const std::filesystem::path& target);
+    bool PackageVerified() const;
+    void InstallPackage();
+
+    void OnDownloadProgress(std::int64_t done, std::int64_t expected) override;
+    void OnDownloadComplete(int result, std::int64_t elapsedMs) override;
+
+    UpdateSettings& settings_;
+    const std::string programFolder_;
+    IUpdateHost& host_;
+    // Everything below but the byte counts belongs to the user-interface thread.
+    int state_ = kUpdateIdle;
+    UpdateOffer offer_;
+    std::optional<std::filesystem::path> package_;
+    std::unique_ptr<DownloadThread> download_;
+    std::atomic<std::int64_t> done_{0};      // written by the download thread
+    std::atomic<std::int64_t> expected_{0};  // written by the download thread
+};
+
+}  // namespace vidmill

@@ -1,0 +1,106 @@
+#include "UiTestSupport.h"
+#include "app/CVidmillApp.h"
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <future>
+
+namespace vidmill {
+
+namespace {
+
+QString UniqueName() { return QStringLiteral("vidmill-test-") + QUuid::createUuid().toString(QUuid::Id128); }
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondCopyHandsOverItsFiles();
+    void nameIsFreeAgainAfterRelease();
+    void commandLineFiles();
+    void secondProgramStartEndsWithoutALogLine();
+};
+
+void SingleInstanceTest::secondCopyHandsOverItsFiles() {
+    const QString name = UniqueName();
+    SingleInstance first(name);
+    QVERIFY(first.Claim());
+    QSignalSpy spy(&first, &SingleInstance::comeForward);
+
+    SingleInstance second(name);
+    QVERIFY(!second.Claim());
+    const QStringList files{QStringLiteral("/videos/a b.mp4"), QStringLiteral("/videos/中文\nline.avi")};
+    // The second copy waits for the answer; this thread's event loop answers it.
+    auto handOver = std::async(std::launch::async, [&] {
+        SingleInstance later(name);
+        return later.HandOver(files);
+    });
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), files);
+    QTRY_VERIFY(handOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QVERIFY(handOver.get());
+}
+
+void SingleInstanceTest::nameIsFreeAgainAfterRelease() {
+    const QString name = UniqueName();
+    {
+        SingleInstance first(name);
+        QVERIFY(first.Claim());
+        first.Release();
+        SingleInstance next(name);
+        QVERIFY(next.Claim());
+    }
+    // No copy runs: a hand-over finds nobody and gives up.
+    SingleInstance alone(name);
+    QVERIFY(!alone.HandOver({}, 200));
+}
+
+void SingleInstanceTest::commandLineFiles() {
+    const QStringList files = CVidmillApp::FilesFromArguments(
+        {QStringLiteral("vidmill"), QStringLiteral("/abs/movie.mkv"), QStringLiteral("-deleteupdate"),
+         QStringLiteral("-setver=5.7.0.0"), QStringLiteral("file:///abs/with%20space.mp4"), QStringLiteral("rel.avi")});
+    QCOMPARE(files, (QStringList{QStringLiteral("/abs/movie.mkv"), QStringLiteral("/abs/with space.mp4"),
+                                 QDir::current().absoluteFilePath(QStringLiteral("rel.avi"))}));
+}
+
+void SingleInstanceTest::secondProgramStartEndsWithoutALogLine() {
+    // A program folder of its own, with the lock and socket in the test's folder.
+    test::UiProgramFolder folder;
+    const std::filesystem::path program = folder.dir() / "vidmill";
+    std::filesystem::copy_file(test::BuiltProgramFolder() + "vidmill", program);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.dir().path().string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.dir().path().string()));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QString::fromStdString(program.string()), {});
+    QVERIFY(first.waitForStarted());
+    const std::filesystem::path log = folder.dir() / "log.txt";
+    // Started once the frame posts nothing more: the settings file of the first start exists.
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder.dir() / "Vidmill.xml"), 10000);
+    QTest::qWait(500);
+    const std::string logBefore = test::ReadFileBytes(log);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QString::fromStdString(program.string()), {QStringLiteral("/videos/clip.mp4")});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(test::ReadFileBytes(log), logBefore);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+}  // namespace vidmill
+
+QTEST_MAIN(vidmill::SingleInstanceTest)
+#include "SingleInstanceTest.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vidmill::test {
+
+// A small HTTP server on 127.0.0.1 (a free port) answering GET requests from a table
+// of paths, one connection at a time on a thread of its own. Unknown paths get 404.
+class LocalHttpServer {
+public:
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    // "http://127.0.0.1:PORT/"
+    std::string BaseUrl() const;
+    void Serve(const std::string& path, std::string body);
+    void Redirect(const std::string& path, std::string location);
+    // Announces the whole body but sends only its first `sent` bytes, then holds the
+    // connection until the client goes away or the server stops.
+    void Stall(const std::string& path, std::string body, size_t sent);
+    // The head (request line and headers) of every request received so far.
+    std::vector<std::string> Requests() const;
+
+private:
+    struct Route {
+        int status = 200;
+        std::string body;
+        std::string location;
+        size_t sent = std::string::npos;  // npos: the whole body
+    };
+
+    void Loop();
+    void Answer(int client);
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;  // guards routes_ and requests_ (test thread and server thread)
+    std::map<std::string, Route> routes_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+}  // namespace vidmill::test

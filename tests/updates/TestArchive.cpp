@@ -1,0 +1,78 @@
+#include "TestArchive.h"
+
+#include "TempDir.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vidmill::test {
+
+namespace {
+
+struct WriterDeleter {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+struct EntryDeleter {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+}  // namespace
+
+const char* FormatName(ArchiveFormat format) { return format == ArchiveFormat::kZip ? "zip" : "tar_gz"; }
+
+void PrintTo(ArchiveFormat format, std::ostream* out) { *out << FormatName(format); }
+
+std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format, const std::vector<ArchiveItem>& items) {
+    const std::unique_ptr<archive, WriterDeleter> writer(archive_write_new());
+    if (format == ArchiveFormat::kZip) {
+        archive_write_set_format_zip(writer.get());
+        // Names are stored as UTF-8 and flagged so, as common zip tools do.
+        archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
+    } else {
+        archive_write_set_format_pax_restricted(writer.get());
+        archive_write_add_filter_gzip(writer.get());
+    }
+    if (archive_write_open_filename(writer.get(), file.c_str()) != ARCHIVE_OK) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    for (const ArchiveItem& item : items) {
+        const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+        if (format == ArchiveFormat::kZip) {
+            archive_entry_set_pathname_utf8(entry.get(), item.name.c_str());
+        } else {
+            archive_entry_set_pathname(entry.get(), item.name.c_str());
+        }
+        switch (item.kind) {
+        case ArchiveItem::kFile:
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(item.content.size()));
+            break;
+        case ArchiveItem::kFolder:
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            archive_entry_set_perm(entry.get(), 0755);
+            break;
+        case ArchiveItem::kSymlink:
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_perm(entry.get(), 0777);
+            archive_entry_set_symlink(entry.get(), item.content.c_str());
+            break;
+        case ArchiveItem::kHardlink:
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_hardlink(entry.get(), item.content.c_str());
+            break;
+        }
+        archive_write_header(writer.get(), entry.get());
+        if (item.kind == ArchiveItem::kFile && !item.content.empty()) {
+            archive_write_data(writer.get(), item.content.data(), item.content.size());
+        }
+    }
+    archive_write_close(writer.get());
+    return ReadFileBytes(file);
+}
+
+}  // namespace vidmill::test

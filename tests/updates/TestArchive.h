@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vidmill::test {
+
+// One entry of a package made for a test.
+struct ArchiveItem {
+    enum Kind { kFile, kFolder, kSymlink, kHardlink };
+    std::string name;
+    std::string content;  // a file's bytes, or a link's target
+    Kind kind = kFile;
+};
+
+enum class ArchiveFormat { kZip, kTarGz };
+const char* FormatName(ArchiveFormat format);
+// Names the format in test output.
+void PrintTo(ArchiveFormat format, std::ostream* out);
+
+// Writes the entries as an archive file and returns its bytes.
+std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format, const std::vector<ArchiveItem>& items);
+
+}  // namespace vidmill::test

@@ -1,0 +1,288 @@
+#include "updates/FileMd5.h"
+#include "updates/UpdateHandOver.h"
+#include "updates/UpdateManager.h"
+
+#include "LocalHttpServer.h"
+#include "QueueUpdateHost.h"
+#include "SigningKey.h"
+#include "TempDir.h"
+#include "UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace vidmill {
+namespace {
+
+using test::PackageEntry;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.updateserver = server.BaseUrl();
+        settings.updatekey = key.PublicKeyBase64();
+        settings.updatemethod = 1;
+        test::InstallRecordingUpdater(folder);
+    }
+
+    // The package's bytes as served, and its section as published by default.
+    PackageEntry Signed(const std::string& uri = "vidmill-5.7.zip") {
+        const std::string md5 = Md5Of(package);
+        return {uri, md5, key.Sign(package)};
+    }
+    std::string Md5Of(const std::string& bytes) {
+        WriteFileBytes(dir / "md5-input", bytes);
+        return FileMd5(dir / "md5-input");
+    }
+    // Serves a description offering 5.7.0.0 with the entry, and the package bytes under
+    // the entry's name.
+    void Publish(const PackageEntry& entry, const std::string& section = "Partial") {
+        server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry, section));
+        server.Serve("/" + entry.uri, package);
+    }
+    // Runs a check to its end as the main window would; the state it ended in.
+    int RunCheck(UpdateManager& check) {
+        check.StartUpdateCheck();
+        EXPECT_TRUE(host.RunUntilSettled(check));
+        return check.state();
+    }
+    int RunCheck() { return RunCheck(manager); }
+    std::filesystem::path UpdateFile(const std::string& name) const { return folder + "update/" + name; }
+
+    test::TempDir dir;
+    const std::string folder = dir.folder();
+    test::LocalHttpServer server;
+    test::SigningKey key;
+    UpdateSettings settings;
+    test::QueueUpdateHost host;
+    UpdateManager manager{settings, folder, host};
+    const std::string package = std::string("PK\x03\x04", 4) + std::string(12'000, 'v');
+};
+
+TEST_F(UpdateCheckTest, SameVersionMeansNoUpdateAndRemembersTheCheck) {
+    server.Serve("/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_EQ(RunCheck(), kUpdateNewest);
+    const auto stored = static_cast<std::uint32_t>(settings.lastupdate);
+    EXPECT_GE(stored, before);
+    EXPECT_LE(stored, before + 60);
+    EXPECT_FALSE(IsUpdateCheckDue(settings, std::time(nullptr)));
+    EXPECT_EQ(host.offers, 0);
+    // Caches are bypassed.
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("GET /update.txt "), std::string::npos);
+    EXPECT_NE(requests[0].find("Cache-Control: no-cache"), std::string::npos);
+    // One check per run.
+    manager.StartUpdateCheck();
+    EXPECT_EQ(manager.state(), kUpdateNewest);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, AnEmptyDescriptionCountsAsNoUpdate) {
+    server.Serve("/update.txt", "[UpdateInfo]\r\nMinVersion=1\r\n");
+    EXPECT_EQ(RunCheck(), kUpdateNewest);
+    EXPECT_NE(settings.lastupdate, 0);
+}
+
+TEST_F(UpdateCheckTest, WithoutTheUpdaterNothingIsChecked) {
+    std::filesystem::remove(folder + "updater.exe");
+    std::filesystem::create_directory(folder + "updater.exe");  // a folder does not count
+    manager.StartUpdateCheck();
+    EXPECT_EQ(manager.state(), kUpdateIdle);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(UpdateCheckTest, DownloadsWithoutAskingAndRemembersADeclinedInstall) {
+    Publish(Signed());
+    EXPECT_EQ(RunCheck(), kUpdateVerified);
+    EXPECT_EQ(host.offers, 0);
+    EXPECT_EQ(host.asked, std::vector<std::string>{"update_ok"});
+    EXPECT_EQ(host.closeRequests, 0);
+    // Stored without ".zip"; remembered for the next start.
+    EXPECT_EQ(ReadFileBytes(UpdateFile("vidmill-5.7")), package);
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.zip")));
+    EXPECT_EQ(settings.updatefile, "vidmill-5.7.zip");
+    EXPECT_EQ(settings.updatever, "5.7.0.0");
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t(package.size()), std::int64_t(package.size())));
+    EXPECT_EQ(manager.bytesDone(), std::int64_t(package.size()));
+    EXPECT_FALSE(std::filesystem::exists(folder + "updater.exe.args"));
+
+    // The next start hands the remembered package to the updater instead of starting.
+    test::QueueUpdateHost nextStart;
+    ASSERT_TRUE(ApplyPendingUpdate(settings, folder, nextStart));
+    EXPECT_TRUE(settings.updatefile.empty());
+    const auto args = test::WaitForLines(folder + "updater.exe.args");
+    const auto running = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(args, (std::vector<std::string>{folder + "update", std::to_string(getpid()),
+                                              running.parent_path().string(), running.filename().string(),
+                                              "-deleteupdate", "-setver=5.7.0.0"}));
+    EXPECT_EQ(ReadFileBytes(UpdateFile("update.mar")), package);
+}
+
+TEST_F(UpdateCheckTest, AcceptedInstallStartsTheUpdaterAndClosesTheProgram) {
+    host.acceptInstall = true;
+    Publish(Signed());
+    EXPECT_EQ(RunCheck(), kUpdateVerified);
+    EXPECT_EQ(host.closeRequests, 1);
+    EXPECT_TRUE(settings.updatefile.empty());
+    const auto args = test::WaitForLines(folder + "updater.exe.args");
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[5], "-setver=5.7.0.0");
+    EXPECT_EQ(ReadFileBytes(UpdateFile("update.mar")), package);
+}
+
+TEST_F(UpdateCheckTest, AnUpdaterThatCannotStartKeepsTheProgramOpen) {
+    host.acceptInstall = true;
+    std::filesystem::permissions(folder + "updater.exe", std::filesystem::perms::owner_read);
+    Publish(Signed());
+    EXPECT_EQ(RunCheck(), kUpdateError);
+    EXPECT_EQ(host.closeRequests, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "update"));
+    EXPECT_TRUE(settings.updatefile.empty());
+}
+
+TEST_F(UpdateCheckTest, FullSetupRunsThePackageItself) {
+    host.acceptInstall = true;
+    // A setup program of its own: records that it ran.
+    const std::string setup = "#!/bin/sh\necho ran > \"$0.ran.tmp\" && mv \"$0.ran.tmp\" \"$0.ran\"\n";
+    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "6.0.0.0", {"setup-5.7.exe", Md5Of(setup), key.Sign(setup)},
+                                                      "FullSetup"));
+    server.Serve("/setup-5.7.exe", setup);
+    EXPECT_EQ(RunCheck(), kUpdateVerified);
+    EXPECT_TRUE(manager.offer().fullSetup);
+    EXPECT_EQ(test::WaitForLines(UpdateFile("setup-5.7.exe.ran")), std::vector<std::string>{"ran"});
+    EXPECT_EQ(host.closeRequests, 1);
+}
+
+TEST_F(UpdateCheckTest, TheOfferIsShownWhenAskingFirst) {
+    settings.updatemethod = 0;
+    Publish(Signed());
+    EXPECT_EQ(RunCheck(), kUpdateCancelled);  // declined
+    EXPECT_EQ(host.offers, 1);
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+
+    UpdateManager again(settings, folder, host);
+    host.acceptOffer = true;
+    EXPECT_EQ(RunCheck(again), kUpdateVerified);
+    EXPECT_EQ(host.offers, 2);
+}
+
+TEST_F(UpdateCheckTest, PackagesThatFailVerificationAreDeleted) {
+    const PackageEntry good = Signed();
+    std::string tampered = package;
+    tampered[100] ^= 1;
+    const test::SigningKey otherKey;
+    struct Case {
+        const char* name;
+        PackageEntry entry;
+        std::string served;
+    };
+    const Case cases[] = {
+        {"MD5 mismatch", {good.uri, Md5Of("other"), good.signature}, package},
+        // The server's MD5 matches the changed bytes; only the signature tells.
+        {"tampered byte", {good.uri, Md5Of(tampered), good.signature}, tampered},
+        {"signed by another key", {good.uri, good.md5, otherKey.Sign(package)}, package},
+        {"unsigned", {good.uri, good.md5, ""}, package},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", c.entry));
+        server.Serve("/" + c.entry.uri, c.served);
+        UpdateManager check(settings, folder, host);
+        EXPECT_EQ(RunCheck(check), kUpdateError);
+        EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+        EXPECT_TRUE(host.asked.empty());
+        EXPECT_TRUE(settings.updatefile.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "updater.exe.args"));
+}
+
+TEST_F(UpdateCheckTest, AnUpperCaseDigestIsAccepted) {
+    PackageEntry entry = Signed();
+    entry.md5 = Upper(entry.md5);
+    Publish(entry);
+    EXPECT_EQ(RunCheck(), kUpdateVerified);
+}
+
+TEST_F(UpdateCheckTest, NetworkFailuresEndInState8) {
+    // No description on the server.
+    EXPECT_EQ(RunCheck(), kUpdateNetError);
+    EXPECT_EQ(settings.lastupdate, 0);
+
+    // A server that is down.
+    int port = 0;
+    {
+        test::LocalHttpServer gone;
+        port = std::stoi(gone.BaseUrl().substr(std::string("http://127.0.0.1:").size()));
+    }
+    settings.updateserver = "http://127.0.0.1:" + std::to_string(port) + "/";
+    UpdateManager down(settings, folder, host);
+    EXPECT_EQ(RunCheck(down), kUpdateNetError);
+
+    // The package is missing.
+    settings.updateserver = server.BaseUrl();
+    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
+    UpdateManager noPackage(settings, folder, host);
+    EXPECT_EQ(RunCheck(noPackage), kUpdateNetError);
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+}
+
+TEST_F(UpdateCheckTest, AnAbortedDownloadEndsInState6) {
+    const PackageEntry entry = Signed();
+    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+    server.Stall("/" + entry.uri, std::string(12288, 'x'), 3072);
+    manager.StartUpdateCheck();
+    ASSERT_TRUE(host.RunUntilProgress(manager, 3072));
+    EXPECT_EQ(manager.state(), kUpdateDownloading);
+    EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{3072}, std::int64_t{12288}));
+    EXPECT_EQ(manager.bytesExpected(), 12288);
+
+    // As at program exit: abort, then the completion report arrives.
+    manager.StopDownload();
+    ASSERT_TRUE(host.RunUntilSettled(manager));
+    EXPECT_EQ(manager.state(), kUpdateCancelled);
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+}
+
+TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
+    server.Redirect("/update.txt", server.BaseUrl() + "moved/update.txt");
+    server.Serve("/moved/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    EXPECT_EQ(RunCheck(), kUpdateNewest);
+    EXPECT_EQ(server.Requests().size(), 2u);
+
+    UpdateManager other(settings, folder, host);
+    server.Redirect("/update.txt", "https://127.0.0.1:1/update.txt");
+    EXPECT_EQ(RunCheck(other), kUpdateNetError);
+    EXPECT_EQ(server.Requests().size(), 3u);  // the https address was never asked
+}
+
+TEST_F(UpdateCheckTest, PlainHttpIsRefusedForOtherServers) {
+    settings.updateserver = "http://updates.example.invalid/";
+    EXPECT_EQ(RunCheck(), kUpdateNetError);
+}
+
+TEST_F(UpdateCheckTest, PackageNamesMayNotLeaveTheUpdateFolder) {
+    Publish(Signed("../escape.zip"));
+    EXPECT_EQ(RunCheck(), kUpdateError);
+    EXPECT_FALSE(std::filesystem::exists(folder + "escape"));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vidmill
