@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace vidmill {
@@ -69,12 +68,7 @@ void SetValueClamped(SubParameters& param, std::string_view text) {
         if (!param.max.empty() && value > ParseDouble(param.max)) {
             value = static_cast<float>(ParseDouble(param.max));
         }
-        // Large magnitudes would not fit a fixed buffer with "%f"; std::string sizes it.
-        const int length = std::snprintf(nullptr, 0, "%f", static_cast<double>(value));
-        std::string formatted(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-        std::snprintf(formatted.data(), formatted.size(), "%f", static_cast<double>(value));
-        formatted.resize(static_cast<size_t>(std::max(length, 0)));
-        param.value = std::move(formatted);
+        param.value = FormatFixed(value);
     } else {
         param.value = text;
     }

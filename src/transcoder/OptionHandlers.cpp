@@ -96,7 +96,7 @@ void InputTsOffset(OptionStaging& s, const std::string& arg) {
 void InputTsScale(OptionStaging& s, const std::string& arg) {
     const char* p = arg.c_str();
     const int stream = NextNumber(p);
-    const double scale = std::strtod(p, nullptr);
+    const double scale = ParseDouble(p);
     if (stream < 0 || stream >= kMaxStreamsPerFile) {
         AbortStaging(s, kRefusedArguments);
     }

@@ -1,5 +1,6 @@
 #include "transcoder/PrepareTranscode.h"
 
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
@@ -56,6 +57,7 @@ int PrepareTranscode(const std::string& text, TranscodeContext& ctx) {
 }
 
 int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext& ctx) {
+    const ScopedNumericLocale numbers_with_a_point;
     const std::vector<std::string> args = SplitArguments(text);
     try {
         StartParse(s);
@@ -79,6 +81,7 @@ int PrepareHelixSettings(const std::string& text, HelixSettings& settings) {
 }
 
 int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSettings& settings) {
+    const ScopedNumericLocale numbers_with_a_point;
     const std::vector<std::string> args = SplitArguments(text);
     try {
         StartParse(s);

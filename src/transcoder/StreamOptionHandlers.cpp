@@ -110,7 +110,7 @@ void RequireOutput(OptionStaging& s) {
 }  // namespace
 
 int Bitrate(OptionStaging& s, const char* name, const std::string& arg) {
-    double kilobits = std::strtod(arg.c_str(), nullptr);
+    double kilobits = ParseDouble(arg);
     if (std::isnan(kilobits)) {
         kilobits = 0.0;
     }
@@ -160,7 +160,7 @@ void FrameAspectRatio(OptionStaging& s, const std::string& arg) {
             ratio = static_cast<double>(x) / y;
         }
     } else {
-        ratio = std::strtod(arg.c_str(), nullptr);
+        ratio = ParseDouble(arg);
     }
     if (ratio == 0.0 || !std::isfinite(ratio) || std::fabs(ratio) > 1.0e30) {
         AbortWithMessage(s, "Incorrect aspect ratio specification.\n");
@@ -221,7 +221,7 @@ void PadColor(OptionStaging& s, const std::string& arg) {
 void VideoDisable(OptionStaging& s, const std::string& arg) { s.video_disable = ParseIntPrefix(arg) != 0 ? 1 : 0; }
 
 void QScale(OptionStaging& s, const std::string& arg) {
-    const double q = std::strtod(arg.c_str(), nullptr);
+    const double q = ParseDouble(arg);
     if (!(q > 0.0 && q <= 255.0)) {
         AbortWithMessage(s, "qscale must be > 0.0 and <= 255\n");
     }

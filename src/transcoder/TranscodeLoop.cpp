@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "av/AvError.h"
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeStages.h"
@@ -208,6 +209,9 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
 }
 
 int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
+    // Numbers in files the job writes (statistics, two-pass logs) and in
+    // what the libraries parse on this thread keep their point.
+    const ScopedNumericLocale numbers_with_a_point;
     int result = SetUpStreams(ctx, host);
     if (result == 0) {
         result = OpenCodecsAndHeaders(ctx, host);
