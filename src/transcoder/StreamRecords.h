@@ -117,6 +117,12 @@ struct OutputStreamState {
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;
     bool resampler_ready = false;
+    // The decoded sound the resampler (or the direct way into the FIFO) was
+    // set up for; a decoder whose output changes needs a new one.
+    AVSampleFormat resampler_in_format = AV_SAMPLE_FMT_NONE;
+    int resampler_in_rate = 0;
+    int resampler_in_channels = 0;
+    uint64_t resampler_in_mask = 0;
     bool audio_resample = false;
     av::AudioFifoPtr fifo;
     av::FramePtr audio_frame;  // one encoder frame taken from the FIFO
