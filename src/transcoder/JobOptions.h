@@ -68,9 +68,9 @@ struct JobOptions {
     int input_sync = 0;
     float dts_delta_threshold = 10.0f;  // seconds
     int64_t verbose = 1;
-    // The job's own library log level (-loglevel, or debug for -debug):
-    // lines logged for this job's contexts are kept up to this level. Empty:
-    // the process's level. Setting it changes no other job.
+    // The job's own library log level (-loglevel, or debug for -debug); empty
+    // when not asked for. Parsing it changes no other job: the process's level
+    // stays, and vidmill-transcode, which runs one job, applies it.
     std::optional<int> log_level;
 };
 
