@@ -2,6 +2,7 @@
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 // Crop, pad and rescale of decoded pictures for an encoded video stream, in
@@ -50,6 +51,34 @@ int Window(AVFrame* view, AVFrame* picture, int top, int bottom, int left, int r
     view->crop_left = static_cast<size_t>(left);
     view->crop_right = static_cast<size_t>(right);
     return av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED);
+}
+
+// The scaler's vector code reads and writes whole aligned blocks of its
+// target's rows; a window behind left pad bands may start between them.
+bool AlignedForScaler(const AVFrame* picture) {
+    constexpr uintptr_t kAlignment = 32;
+    for (int p = 0; p < AV_NUM_DATA_POINTERS && picture->data[p] != nullptr; ++p) {
+        if (reinterpret_cast<uintptr_t>(picture->data[p]) % kAlignment != 0 ||
+            static_cast<uintptr_t>(picture->linesize[p]) % kAlignment != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the scaler writes the picture for inside: inside itself, or an
+// aligned picture of its size that is then copied into it.
+AVFrame* ScalerTarget(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVFrame* inside) {
+    if (AlignedForScaler(inside)) {
+        return inside;
+    }
+    if (!ost.scaled || ost.scaled->width != inside->width || ost.scaled->height != inside->height) {
+        ost.scaled = av::MakePicture(inside->width, inside->height, static_cast<AVPixelFormat>(inside->format));
+        if (!ost.scaled) {
+            AbortTranscode(ctx, host, kNoTempPicture);
+        }
+    }
+    return ost.scaled.get();
 }
 
 // A picture of the encoder's size and format in the pad colour.
@@ -241,8 +270,13 @@ AVFrame* ShapePicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
         if (!ost.scaler) {
             AbortTranscode(ctx, host, "Cannot get resampling context\n");
         }
-        sws_scale(ost.scaler.get(), source->data, source->linesize, 0, source->height, inside->data,
-                  inside->linesize);
+        AVFrame* scaled = ScalerTarget(ctx, host, ost, inside);
+        sws_scale(ost.scaler.get(), source->data, source->linesize, 0, source->height, scaled->data,
+                  scaled->linesize);
+        if (scaled != inside) {
+            av_image_copy(inside->data, inside->linesize, const_cast<const uint8_t**>(scaled->data), scaled->linesize,
+                          enc->pix_fmt, inside->width, inside->height);
+        }
     } else {
         av_image_copy(inside->data, inside->linesize, const_cast<const uint8_t**>(source->data), source->linesize,
                       in_format, std::min(source->width, inside->width), std::min(source->height, inside->height));

@@ -113,6 +113,7 @@ struct OutputStreamState {
     av::FramePtr background;  // the pad colour over a whole output picture
     av::FramePtr view;     // the decoded picture seen through the crop bands
     av::FramePtr window;   // the output picture seen between the pad bands
+    av::FramePtr scaled;   // the scaler's target where the window is not aligned for it
 
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;

@@ -85,6 +85,16 @@ TEST_P(PixelFormatTable, CropPadRescaleAndOverlay) {
     EXPECT_LE(picture.At(77, 61), 20) << "band";
     EXPECT_GT(picture.At(12, 32), 150) << "the white bar inside the bands";
 
+    // Bands around the picture at its own size in MPEG-4's format: the
+    // picture is converted into the window behind the left band (8 pixels in,
+    // not where the scaler's vector code may write a row).
+    const StreamInfo converted =
+        Convert(input, "-vcodec mpeg4 -padtop 8 -padbottom 8 -padleft 8 -padright 8", "converted.avi");
+    EXPECT_EQ(converted.width, 80);
+    EXPECT_EQ(converted.height, 64);
+    EXPECT_EQ(converted.packets, 10);
+    EXPECT_GT(DecodePicture(Path("converted.avi")).At(12, 32), 150) << "the white bar inside the bands";
+
     const StreamInfo both = Convert(input, same + " -cropleft 8 -s 32x24 -padtop 8 -padbottom 8", "both.nut");
     EXPECT_EQ(both.width, 32);
     EXPECT_EQ(both.height, 40);
