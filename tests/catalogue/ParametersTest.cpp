@@ -2,6 +2,8 @@
 #include "catalogue/Parameters.h"
 #include "catalogue/SplitPresets.h"
 
+#include "TestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,10 +48,18 @@ TEST(ParametersTest, SetValueClampedByType) {
         {"list", "1", "2", "900", "900"},
         {"fixed", "1", "2", "anything goes", "anything goes"},
     };
-    for (const Case& c : cases) {
-        SubParameters p = Param("k", c.type, {}, "old", "", c.min, c.max);
-        SetValueClamped(p, c.text);
-        EXPECT_EQ(p.value, c.expected) << c.type << " " << c.text;
+    // Profiles keep numbers with a point for every user, also where the
+    // user's locale writes a decimal comma.
+    test::TestLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.ok()) << "localedef or the locale sources are missing";
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        test::ScopedProcessLocale user(locale);
+        ASSERT_TRUE(user.ok()) << locale;
+        for (const Case& c : cases) {
+            SubParameters p = Param("k", c.type, {}, "old", "", c.min, c.max);
+            SetValueClamped(p, c.text);
+            EXPECT_EQ(p.value, c.expected) << locale << ": " << c.type << " " << c.text;
+        }
     }
 }
 
@@ -129,11 +139,10 @@ ConvertSetting EstimateProfile(std::vector<SubParameters> params) {
     return profile;
 }
 
-std::int64_t Expected(std::int64_t totalBits, double seconds) {
-    return static_cast<std::int64_t>(static_cast<double>(totalBits) * seconds * 1.100000023841858 * 0.125) + 204800;
-}
-
 TEST(ParametersTest, EstimateOutputSize) {
+    // Bytes for one minute, worked by hand: (video + audio + 100) bits/s x 60 s
+    // x 1.1 (as a float: 1.100000023841858) / 8, rounded down, + 204800. For
+    // vb 1000 and ab 128: 1128100 x 60 x 1.1 / 8 = 9306825.2, so 9511625.
     const std::int64_t minute = 60 * 1000000LL;
     struct Case {
         const char* what;
@@ -143,30 +152,30 @@ TEST(ParametersTest, EstimateOutputSize) {
     const Case cases[] = {
         {"vb and ab",
          EstimateProfile({Param("vb", "list", {}, "1000", "video"), Param("ab", "list", {}, "128", "audio")}),
-         Expected(1000 * 1000 + 128 * 1000 + 100, 60)},
-        {"vb without ab", EstimateProfile({Param("vb", "list", {}, "768", "video")}), Expected(768000 + 100, 60)},
+         9511625},
+        {"vb without ab", EstimateProfile({Param("vb", "list", {}, "768", "video")}), 6541625},
         {"vcd target", EstimateProfile({Param("target", "list", {}, "pal-vcd", "normal")}),
-         Expected(1150000 + 224000 + 100, 60)},
+         11541125},
         {"svcd target", EstimateProfile({Param("target", "list", {}, "ntsc-svcd", "normal")}),
-         Expected(2040000 + 224000 + 100, 60)},
+         18883625},
         {"dvd target with ab",
          EstimateProfile({Param("target", "list", {}, "pal-dvd", "normal"), Param("ab", "list", {}, "192", "audio")}),
-         Expected(6000000 + 192000 + 100, 60)},
+         51289626},
         {"leading -dvd does not count", EstimateProfile({Param("target", "list", {}, "-dvd", "normal")}),
-         Expected(1150000 + 224000 + 100, 60)},
+         11541125},
         {"vb in the wrong group is not the bit rate", EstimateProfile({Param("vb", "list", {}, "1000", "audio")}),
-         Expected(640 * 480 * 3 + 100, 60)},
+         7808825},
         {"size from the profile", EstimateProfile({Param("s", "list", {}, "320x240", "video")}),
-         Expected(320 * 240 * 3 + 100, 60)},
+         2106425},
         {"video disabled", EstimateProfile({Param("vn", "fixed", {}, "1"), Param("ab", "list", {}, "128", "audio")}),
-         Expected(128000 + 100, 60)},
+         1261625},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EstimateOutputSize(c.profile, minute, 640, 480), c.expected) << c.what;
     }
-    EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), Expected(100, 60));
+    EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), 205625);
     // Hours of high bit rate need 64 bits.
-    EXPECT_GT(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), std::int64_t{1} << 32);
+    EXPECT_EQ(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), 30651100464);
 }
 
 TEST(ParametersTest, FrameSizeAbbreviations) {
