@@ -156,11 +156,12 @@ void MenuTest::commandsWithoutTheirPanelsStayDisabled() {
     CommandTable& commands = frame.Commands();
     commands.Update();
     // Dialogs that do not exist yet, and task commands of the empty task list.
-    for (const int id : {cmd::kOptions, cmd::kUpdate, cmd::kAbout, cmd::kAddFile, cmd::kStart, cmd::kDelete}) {
+    for (const int id : {cmd::kOptions, cmd::kUpdate, cmd::kAddFile, cmd::kStart, cmd::kDelete}) {
         QVERIFY2(!commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
         QVERIFY(!commands.Execute(id));
     }
-    for (const int id : {cmd::kShowMenu, cmd::kHelp, cmd::kSupport, cmd::kExit, cmd::kTrayOpen, cmd::kSkinAroma}) {
+    for (const int id :
+         {cmd::kShowMenu, cmd::kHelp, cmd::kSupport, cmd::kExit, cmd::kTrayOpen, cmd::kSkinAroma, cmd::kAbout}) {
         QVERIFY2(commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // Languages past the eleventh have no handler.

@@ -70,7 +70,8 @@ void CMainFrame::CreatePanels() {
     buttonBar_ = new CButtonBarWnd(Languages(), client_);
     buttonBar_->BindCommands(commands_);
     listWnd_ = new CListWnd(client_);
-    mainWnd_ = new CMainWnd(client_);
+    mainWnd_ = new CMainWnd(core_, *this, client_);
+    mainWnd_->BindCommands(commands_);
     paramWnd_ = new CParamWnd(client_);
     playerWnd_ = new CPlayerWnd(client_);
 }
@@ -121,6 +122,8 @@ void CMainFrame::OpenFiles(const QStringList& paths) {
         listWnd_->AddFiles(paths);
     }
 }
+
+void CMainFrame::ApplyProfileToSelection(const ConvertSetting& profile) { listWnd_->ApplyProfile(profile); }
 
 void CMainFrame::StoreWindowPlacement() {
     if (isMaximized()) {

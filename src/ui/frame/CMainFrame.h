@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "PopupMenu.h"
+#include "panels/ProfileTarget.h"
 #include "tray/CTrayIcon.h"
 
 #include <QMainWindow>
@@ -27,7 +28,7 @@ struct AppSettings;
 // list and main panel on the left; parameter and player panels on the right). It routes
 // every command, applies the looks and the interface language, hides itself to the
 // notification area, and receives the notifications that worker threads and panels post.
-class CMainFrame : public QMainWindow, public ICommandTarget {
+class CMainFrame : public QMainWindow, public ICommandTarget, public IProfileTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(VidmillCore& core, QWidget* parent = nullptr);
@@ -69,6 +70,8 @@ public:
 
     // Files named on the command line or handed over by a second start.
     void OpenFiles(const QStringList& paths);
+    // A profile chosen in the main panel goes to the task list's selected tasks.
+    void ApplyProfileToSelection(const ConvertSetting& profile) override;
     // Keeps the window's rectangle and state in the settings (done when it closes).
     void StoreWindowPlacement();
 
@@ -95,6 +98,7 @@ private:
     void RegisterCommands();
     void RegisterTaskListCommands();
     void RegisterLookCommands();
+    void RegisterDialogCommands();
     void RegisterShortcuts();
     void BuildMainMenu();
     void OpenManual();

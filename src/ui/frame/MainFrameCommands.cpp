@@ -35,6 +35,7 @@ void OpenWebAddress(const std::string& address) {
 void CMainFrame::RegisterCommands() {
     RegisterTaskListCommands();
     RegisterLookCommands();
+    RegisterDialogCommands();
     commands_.SetRangeHandler(cmd::kLanguageFirst, cmd::kLanguageLast,
                               [this](int id) { SwitchLanguage(id - cmd::kLanguageFirst); });
     commands_.SetHandler(

@@ -24,6 +24,10 @@ TaskCounts CListWnd::Counts() const { return {}; }
 
 int CListWnd::LogRow() const { return -1; }
 
+QString CListWnd::LogText(int) const { return {}; }
+
+void CListWnd::ApplyProfile(const ConvertSetting&) {}
+
 void CListWnd::paintEvent(QPaintEvent*) { PaintPanelEdges(this, true, false); }
 
 }  // namespace vidmill

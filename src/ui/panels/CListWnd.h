@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ConvertSetting.h"
 #include "controls/CResizableDialog.h"
 
 #include <QStringList>
@@ -34,6 +35,10 @@ public:
     // The row whose log the log window shows first: the focused row when it is
     // selected, else the first selected row; -1 when no row is selected.
     int LogRow() const;
+    // The log text of the task in that row; empty when the row has no task.
+    QString LogText(int row) const;
+    // Gives every selected task a copy of the profile chosen in the main panel.
+    void ApplyProfile(const ConvertSetting& profile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

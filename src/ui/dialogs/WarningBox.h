@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+
+namespace vidmill {
+
+// Shows a warning over the parent's window, modal to that window, without waiting for
+// it to be closed (so that it can be raised from focus changes and button presses);
+// the box deletes itself when closed.
+QMessageBox* ShowWarning(QWidget* parent, const QString& caption, const QString& text);
+
+}  // namespace vidmill
