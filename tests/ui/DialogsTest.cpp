@@ -27,18 +27,6 @@ namespace vidmill {
 
 namespace {
 
-// The text of the warning shown over the dialog, closing it; empty when none.
-QString TakeWarning(QWidget* dialog) {
-    auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("WarningBox"));
-    if (box == nullptr) {
-        return {};
-    }
-    const QString text = box->text();
-    box->setObjectName(QString());
-    box->close();
-    return text;
-}
-
 QStringList Column(const QTableWidget* list, int column) {
     QStringList texts;
     for (int row = 0; row < list->rowCount(); ++row) {
@@ -98,7 +86,7 @@ void DialogsTest::splitValueMustBePositive() {
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(done.count(), accepted ? 1 : 0);
     QCOMPARE(dialog.isVisible(), !accepted);
-    QCOMPARE(TakeWarning(&dialog), accepted ? QString() : QStringLiteral("Please enter a number greater than 0."));
+    QCOMPARE(test::TakeWarning(&dialog), accepted ? QString() : QStringLiteral("Please enter a number greater than 0."));
     QCOMPARE(dialog.Value(), typed);
 }
 
@@ -138,7 +126,7 @@ void DialogsTest::frameSizeBounds() {
     dialog.HeightEdit()->setText(height);
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(done.count(), accepted ? 1 : 0);
-    QCOMPARE(TakeWarning(&dialog).isEmpty(), accepted);
+    QCOMPARE(test::TakeWarning(&dialog).isEmpty(), accepted);
     if (accepted) {
         QCOMPARE(dialog.FrameWidth(), width.toInt());
         QCOMPARE(dialog.FrameHeight(), height.toInt());

@@ -29,18 +29,6 @@ std::string HistoryKey(const test::UiProgramFolder& folder, int index) {
     return IniFile(folder.dir() / "Vidmill.ini").GetString("OutputDir", std::to_string(index));
 }
 
-// The text of the warning the panel shows, closing it; empty when none is shown.
-QString TakeWarning(QWidget* panel) {
-    auto* box = panel->findChild<QMessageBox*>(QStringLiteral("WarningBox"));
-    if (box == nullptr) {
-        return {};
-    }
-    const QString text = box->text();
-    box->setObjectName(QString());
-    box->close();
-    return text;
-}
-
 }  // namespace
 
 class MainPanelTest : public QObject {
@@ -125,9 +113,9 @@ void MainPanelTest::validation() {
         QCOMPARE(core.settings().output_path, folderPath);
         QCOMPARE(HistoryKey(folder, 0), folderPath);
         QCOMPARE(HistoryKey(folder, 1), folderPath == first ? std::string() : first);
-        QVERIFY(TakeWarning(&panel).isEmpty());
+        QVERIFY(test::TakeWarning(&panel).isEmpty());
     } else {
-        QCOMPARE(TakeWarning(&panel), QString::fromStdString(core.languages().GetText("err_create_dir")));
+        QCOMPARE(test::TakeWarning(&panel), QString::fromStdString(core.languages().GetText("err_create_dir")));
         // The first entry comes back; nothing else changes.
         QCOMPARE(panel.OutputFolder(), QString::fromStdString(first));
         QCOMPARE(core.settings().output_path, first);

@@ -4,6 +4,8 @@
 // each step as PNG files, for people to look at. Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/vidmill-ui-tryout OUTDIR
 // Without LOOK and LANGUAGE it goes through every look in English and Simplified Chinese.
+// "vidmill-ui-tryout --screen FILE" saves what the whole screen shows (to look at the
+// real program started on the same display).
 #include "UiTestSupport.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCustomSplitDlg.h"
@@ -210,6 +212,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    if (argc == 3 && std::strcmp(argv[1], "--screen") == 0) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     struct Look {
         const char* style;
         int color;

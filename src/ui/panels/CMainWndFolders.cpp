@@ -94,7 +94,7 @@ void CMainWnd::BrowseOutputFolder() {
     if (folder.isEmpty()) {
         return;
     }
-    folders_->setEditText(QDir::toNativeSeparators(folder));
+    folders_->setEditText(folder);
     folders_->setFocus();
     // A folder from the picker exists: it goes to the history at once.
     ValidateOutputFolder();
