@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace vidmill {
 
@@ -236,6 +237,30 @@ void MainPanelTest::choosingAProfileAppliesItToTheSelection() {
     QCOMPARE(target.applied.size(), size_t{1});
     QCOMPARE(core.settings().param_sel, expected.name);
     QVERIFY(panel.findChild<QWidget*>(QStringLiteral("ParametersWnd")) == nullptr);
+
+    // A click on the chooser button while the chooser is open only closes it (a chooser
+    // opened again is counted and closed).
+    int opened = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &panel, [&panel, &opened] {
+        auto* popup = panel.findChild<QWidget*>(QStringLiteral("ParametersWnd"));
+        if (popup == nullptr || !popup->isVisible()) {
+            return;
+        }
+        if (++opened > 1) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            return;
+        }
+        const QPoint onButton = popup->mapFromGlobal(panel.Chooser()->mapToGlobal(panel.Chooser()->rect().center()));
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, onButton);
+    });
+    watch.start();
+    panel.OpenChooser();
+    QTest::qWait(100);
+    watch.stop();
+    QCOMPARE(opened, 1);
+    QCOMPARE(target.applied.size(), size_t{1});
 
     // Indices that name no profile change nothing.
     QVERIFY(!panel.ChooseProfile(0, -1));

@@ -70,7 +70,8 @@ void CMainFrame::RegisterTaskListCommands() {
     for (const int id : kTaskListCommands) {
         commands_.SetHandler(
             id, [this](int command) { listWnd_->OnCommand(command, mainWnd_->OutputFolder()); },
-            [this](int command) { return listWnd_->IsCommandEnabled(command); });
+            // The menus are built, and their states asked for, before the panels exist.
+            [this](int command) { return listWnd_ != nullptr && listWnd_->IsCommandEnabled(command); });
     }
 }
 
