@@ -88,6 +88,9 @@ void TryChooser(Tryout& tryout, CMainFrame& frame, int group, int profile, const
         Hover(popup->LeftList(), group);
         Hover(popup->RightList(), profile);
         tryout.Shot((prefix + "-hover").c_str(), area);
+        // Resting there shows a description that the item cuts short.
+        QTest::qWait(900);
+        tryout.Shot((prefix + "-rest").c_str(), area.adjusted(0, 0, 200, 0));
         CStyleMenu* profiles = popup->RightList();
         QTest::mouseClick(profiles, Qt::LeftButton, {},
                           QPoint(profiles->width() / 2, profile * profiles->ItemHeight() - profiles->ScrollOffset() +

@@ -55,7 +55,7 @@ void CCustomSplitDlg::SetValue(const QString& text) { edit_->setText(text); }
 
 void CCustomSplitDlg::accept() {
     if (!(LeadingNumber(edit_->text()) > 0.0)) {
-        ShowWarning(this, windowTitle(), LangText(languages_, "err_input_positive"));
+        ShowWarning(this, languages_, LangText(languages_, "err_input_positive"));
         edit_->setFocus();
         edit_->selectAll();
         return;

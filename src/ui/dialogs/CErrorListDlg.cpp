@@ -63,8 +63,12 @@ CErrorListDlg::CErrorListDlg(const LangMgr& languages, const QStringList& texts,
     connect(header, &QHeaderView::sectionClicked, this, &CErrorListDlg::SortByColumn);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(LangText(languages, "idok"));
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(LangText(languages, "idok"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // Enter closes the list; no cell looks picked out when it opens.
+    ok->setDefault(true);
+    ok->setFocus();
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

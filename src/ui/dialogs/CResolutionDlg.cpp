@@ -47,6 +47,7 @@ int FieldValue(const QLineEdit* edit) {
 
 CResolutionDlg::CResolutionDlg(const LangMgr& languages, QWidget* parent)
     : QDialog(parent),
+      languages_(languages),
       width_(NumberEdit("1209", this)),
       height_(NumberEdit("1210", this)),
       reference_(new QComboBox(this)) {
@@ -131,7 +132,7 @@ void CResolutionDlg::accept() {
     for (QLineEdit* edit : {width_, height_}) {
         const int value = FieldValue(edit);
         if (value < kMinimum || value > kMaximum) {
-            ShowWarning(this, windowTitle(), RangeMessage());
+            ShowWarning(this, languages_, RangeMessage());
             edit->setFocus();
             edit->selectAll();
             return;

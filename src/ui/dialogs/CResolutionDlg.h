@@ -35,6 +35,7 @@ private:
     void OnNameChosen(int index);
     void OnSizeEdited();
 
+    const LangMgr& languages_;
     QLineEdit* width_;
     QLineEdit* height_;
     QComboBox* reference_;

@@ -66,7 +66,7 @@ bool CMainWnd::ValidateOutputFolder() {
     if (!PrepareOutputFolder(folder)) {
         ShowHistory();
         settings.output_path = history_.front();
-        ShowWarning(this, LangText(core_.languages(), "product_name"), LangText(core_.languages(), "err_create_dir"));
+        ShowWarning(this, core_.languages(), LangText(core_.languages(), "err_create_dir"));
         return false;
     }
     settings.output_path = folder;
