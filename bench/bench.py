@@ -24,6 +24,8 @@ TARGET_RSS = 1.20
 
 DURATION_TOLERANCE = 0.5  # seconds between output and source duration
 
+BATCH_SECTION = "# Batch benchmark"
+
 
 @dataclass
 class Job:
@@ -237,6 +239,25 @@ def git_revision(repo):
         return "unknown"
 
 
+def write_report(path, report, batch):
+    """Puts the report into the file: the batch benchmark's section (from BATCH_SECTION to
+    the end) when batch is set, else everything before it; the other part is kept."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        text = ""
+    at = text.find(BATCH_SECTION)
+    head, tail = (text[:at], text[at:]) if at >= 0 else (text, "")
+    if batch:
+        tail = report
+    else:
+        head = report
+    parts = [part.rstrip("\n") for part in (head, tail) if part.strip()]
+    with open(path, "w") as f:
+        f.write("\n\n".join(parts) + "\n")
+
+
 def build_report(args, jobs, tallies, load_before):
     now = datetime.datetime.now(datetime.timezone.utc)
     lines = ["# Benchmark: vidmill-transcode against the ffmpeg command line", ""]
@@ -363,8 +384,7 @@ def main():
     report, _ = build_report(args, jobs, tallies, load_before)
     print(report)
     if args.write:
-        with open(args.write, "w") as f:
-            f.write(report)
+        write_report(args.write, report, batch=False)
         print(f"bench: report written to {args.write}", file=sys.stderr)
     if failures:
         print(f"bench: {failures} run(s) failed; logs in {log_dir}", file=sys.stderr)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the main window in every look, in English and Simplified Chinese, with its Tool
-# menu open, at scale factors 1 and 2, into OUTDIR (default build/screenshots), on Xvfb.
+# Draws the main window in every look, in English, Simplified Chinese and German, with its
+# Tool menu open, and the update windows, at scale factors 1 and 2, into OUTDIR (default
+# build/screenshots), on Xvfb.
 # Usage: scripts/screenshots.sh [OUTDIR]
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"

@@ -2,10 +2,10 @@
 
 #include "ProgramFolder.h"
 #include "TextCodec.h"
+#include "TextFormat.h"
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -35,14 +35,7 @@ void WriteBytes(int fd, const std::string& bytes) {
 int WriteLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::string text = FormatTextV(format, args);
     va_end(args);
 
     std::u16string units = Utf8ToUtf16(text);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace vidmill {
+
+// The printf-formatted text of a variable argument list, however long.
+__attribute__((format(printf, 1, 0))) std::string FormatTextV(const char* format, va_list args);
 
 // "%02d:%02d:%02d" of whole hours, minutes and seconds (hours may exceed 99).
 std::string FormatDuration(int seconds);

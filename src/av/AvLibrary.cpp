@@ -1,5 +1,6 @@
 #include "av/AvLibrary.h"
 
+#include "av/AvLog.h"
 #include "av/FFmpeg.h"
 
 #include <mutex>
@@ -8,7 +9,10 @@ namespace vidmill::av {
 
 void InitAvLibraries() {
     static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
+    std::call_once(once, [] {
+        avdevice_register_all();
+        av_log_set_callback(LogCallback);
+    });
 }
 
 void SetLogLevel(int level) { av_log_set_level(level); }

@@ -4,7 +4,8 @@
 namespace vidmill::av {
 
 // Registers the capture devices (codecs and formats need no registration in
-// this FFmpeg generation). Safe to call any number of times from any thread.
+// this FFmpeg generation) and installs the log callback of AvLog.h. Safe to
+// call any number of times from any thread; the work is done once.
 void InitAvLibraries();
 
 // The library log level (AV_LOG_*), e.g. 48 for debug.

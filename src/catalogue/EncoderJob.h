@@ -23,6 +23,9 @@ struct EncoderJob {
     // defaults are 10 and 16 pixels).
     int subtitleBottomMargin = 0;
     int subtitleFontSize = 0;
+    // Threads of each of the job's decoders and encoders; 0 lets the libraries choose
+    // (one per core), which oversubscribes the cores when several jobs run at once.
+    int codecThreads = 0;
 };
 
 }  // namespace vidmill

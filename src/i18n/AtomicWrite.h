@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace vidmill {
@@ -10,5 +11,13 @@ namespace vidmill {
 // target keeps its permission bits. False when any step fails (the target is then
 // untouched).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The same for contents too large to hold at once: write receives the temporary
+// file's descriptor and writes everything (WriteAllBytes); false from it leaves the
+// target untouched.
+bool WriteFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+
+// Writes every byte to the descriptor, retrying interrupted writes. False on an error.
+bool WriteAllBytes(int fd, std::string_view bytes);
 
 }  // namespace vidmill

@@ -1,3 +1,4 @@
+#include "transcoder/Diagnostics.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeAbort.h"
 #include "transcoder/TranscodeStages.h"
@@ -29,7 +30,7 @@ void CleanupTranscode(TranscodeContext& ctx, ITranscodeHost& host, bool abort) {
 }
 
 void AbortTranscode(TranscodeContext& ctx, ITranscodeHost& host, const std::string& message) {
-    std::fputs(message.c_str(), stderr);
+    PrintDiagnostic("%s", message.c_str());
     CleanupTranscode(ctx, host, true);
     throw TranscodeAbort(-1);  // not reached: CleanupTranscode raises
 }

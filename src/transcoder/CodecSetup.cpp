@@ -1,5 +1,6 @@
 #include "av/AvError.h"
 #include "av/CodecLock.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <cstdio>
@@ -208,9 +209,9 @@ int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& /*host*/) {
         }
         mapping += "\n";
     }
-    std::fputs(mapping.c_str(), stderr);
+    PrintDiagnostic("%s", mapping.c_str());
     if (!refusal.empty()) {
-        std::fprintf(stderr, "%s\n", refusal.c_str());
+        PrintDiagnostic("%s\n", refusal.c_str());
         return av::ErrorFromErrno(EINVAL);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "transcoder/GenericOptions.h"
 
 #include "av/AvLibrary.h"
+#include "transcoder/Diagnostics.h"
 
 #include <algorithm>
 #include <array>
@@ -110,7 +111,7 @@ int TryMuxerOption(OptionStaging& staging, const char* name, const std::string& 
 }
 
 void PrintInvalidValue(const char* name, const std::string& value) {
-    std::fprintf(stderr, "Invalid value '%s' for option '%s'\n", value.c_str(), name);
+    PrintDiagnostic("Invalid value '%s' for option '%s'\n", value.c_str(), name);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/TranscodeAbort.h"
@@ -58,10 +59,9 @@ void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
     const AVRational average = st->avg_frame_rate;
     if (s.verbose >= 0 && real.num > 0 && real.den > 0 && average.num > 0 && average.den > 0 &&
         av_cmp_q(real, average) != 0) {
-        std::fprintf(stderr,
-                     "\nSeems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> %2.2f "
-                     "(%d/%d)\n",
-                     st->index, av_q2d(average), average.num, average.den, av_q2d(real), real.num, real.den);
+        PrintDiagnostic("\nSeems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> %2.2f "
+                        "(%d/%d)\n",
+                        st->index, av_q2d(average), average.num, average.den, av_q2d(real), real.num, real.den);
     }
     s.frame_rate = real;
     setup.forced_decoder = forced;
@@ -135,7 +135,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     }
 
     if (avformat_find_stream_info(ic, nullptr) < 0 && s.verbose >= 0) {
-        std::fprintf(stderr, "%s: could not find codec parameters\n", filename.c_str());
+        PrintDiagnostic("%s: could not find codec parameters\n", filename.c_str());
         AbortStaging(s, 1);
     }
 
@@ -145,8 +145,8 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     }
     if (s.start_time != 0) {
         if (av_seek_frame(ic, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
-            std::fprintf(stderr, "%s: could not seek to position %0.3f\n", filename.c_str(),
-                         static_cast<double>(timestamp) / av::kTimeBase);
+            PrintDiagnostic("%s: could not seek to position %0.3f\n", filename.c_str(),
+                            static_cast<double>(timestamp) / av::kTimeBase);
         }
         s.start_time = 0;
     }

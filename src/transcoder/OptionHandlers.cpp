@@ -1,6 +1,7 @@
 #include "transcoder/OptionHandlers.h"
 
 #include "av/AvLibrary.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
@@ -34,7 +35,7 @@ int NextNumber(const char*& p) {
 void Format(OptionStaging& s, const std::string& arg) {
     std::string name = arg;
     if (name == "pgmyuv") {
-        std::fputs("pgmyuv format is deprecated, use image2\n", stderr);
+        PrintDiagnostic("pgmyuv format is deprecated, use image2\n");
         s.pgmyuv_compat = 1;
         name = "image2";
     }

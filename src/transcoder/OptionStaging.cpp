@@ -1,5 +1,6 @@
 #include "transcoder/OptionStaging.h"
 
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeAbort.h"
 
 #include <cstdio>
@@ -71,7 +72,7 @@ void AbortStaging(OptionStaging& staging, int code) {
 }
 
 void AbortWithMessage(OptionStaging& staging, const std::string& message) {
-    std::fputs(message.c_str(), stderr);
+    PrintDiagnostic("%s", message.c_str());
     AbortStaging(staging, 1);
     throw TranscodeAbort(-1);  // not reached: AbortStaging raises
 }

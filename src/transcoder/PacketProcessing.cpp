@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     if (ctx.deinterlace != 0) {
         AVFrame* deinterlaced = ist.filters.Deinterlace(picture, ist.stream->time_base);
         if (deinterlaced == nullptr) {
-            std::fputs("Deinterlacing failed\n", stderr);
+            PrintDiagnostic("Deinterlacing failed\n");
         } else {
             picture = deinterlaced;
         }
@@ -187,7 +188,7 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
         ++ist.frames_read;
         if (type == AVMEDIA_TYPE_VIDEO) {
             if (++pictures == 2 && packet != nullptr) {
-                std::fprintf(stderr, "Multiple frames in a packet from stream %d\n", ist.stream_index);
+                PrintDiagnostic("Multiple frames in a packet from stream %d\n", ist.stream_index);
             }
             HandlePicture(ctx, host, ist, frame);
         } else if (type == AVMEDIA_TYPE_AUDIO) {

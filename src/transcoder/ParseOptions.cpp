@@ -1,5 +1,6 @@
 #include "transcoder/ParseOptions.h"
 
+#include "transcoder/Diagnostics.h"
 #include "transcoder/OptionTable.h"
 #include "transcoder/TranscodeAbort.h"
 
@@ -50,7 +51,7 @@ void ApplyOption(OptionStaging& staging, const OptionEntry& entry, const char* n
         staging.*entry.float_target = ToFloat(value);
     } else if ((flags & kFuncWithName) != 0) {
         if (entry.named_handler(staging, name, arg) < 0) {
-            std::fprintf(stderr, "%s: unrecognized option '%s'\n", g_program_name.c_str(), option_text.c_str());
+            PrintDiagnostic("%s: unrecognized option '%s'\n", g_program_name.c_str(), option_text.c_str());
             CommandLineError(staging);
         }
     } else if (entry.handler != nullptr) {
@@ -88,7 +89,7 @@ void ParseOptions(OptionStaging& staging, const std::vector<std::string>& args, 
         std::string value;
         if ((entry->flags & kHasArg) != 0) {
             if (index >= args.size()) {
-                std::fprintf(stderr, "%s: missing argument for option '%s'\n", g_program_name.c_str(), arg.c_str());
+                PrintDiagnostic("%s: missing argument for option '%s'\n", g_program_name.c_str(), arg.c_str());
                 CommandLineError(staging);
             }
             value = args[index++];
@@ -103,12 +104,12 @@ double ParseNumberInRange(OptionStaging& staging, const char* context, const std
     char* tail = nullptr;
     const double value = std::strtod(text.c_str(), &tail);
     if (*tail != '\0' || std::isnan(value)) {
-        std::fprintf(stderr, "Expected number for %s but found: %s\n", context, text.c_str());
+        PrintDiagnostic("Expected number for %s but found: %s\n", context, text.c_str());
     } else if (value < min || value > max) {
-        std::fprintf(stderr, "The value for %s was %s which is not within %f - %f\n", context, text.c_str(), min, max);
+        PrintDiagnostic("The value for %s was %s which is not within %f - %f\n", context, text.c_str(), min, max);
     } else if (kind == NumberKind::kInt64 &&
                (value >= 9223372036854775808.0 || static_cast<double>(static_cast<int64_t>(value)) != value)) {
-        std::fprintf(stderr, "Expected int64 for %s but found %s\n", context, text.c_str());
+        PrintDiagnostic("Expected int64 for %s but found %s\n", context, text.c_str());
     } else {
         return value;
     }
@@ -118,8 +119,8 @@ double ParseNumberInRange(OptionStaging& staging, const char* context, const std
 int64_t ParseTimeValue(OptionStaging& staging, const char* context, const std::string& text, bool is_duration) {
     int64_t us = 0;
     if (av_parse_time(&us, text.c_str(), is_duration ? 1 : 0) < 0) {
-        std::fprintf(stderr, "Invalid %s specification for %s: %s\n", is_duration ? "duration" : "date", context,
-                     text.c_str());
+        PrintDiagnostic("Invalid %s specification for %s: %s\n", is_duration ? "duration" : "date", context,
+                        text.c_str());
         CommandLineError(staging);
     }
     return us;

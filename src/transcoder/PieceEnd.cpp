@@ -1,4 +1,5 @@
 #include "av/CodecLock.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
     // The trailer is written in every case so that a cut piece stays playable.
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         if (av_write_trailer(ctx.output_files[f].container.get()) < 0) {
-            std::fprintf(stderr, "Could not write trailer for output file #%zu\n", f);
+            PrintDiagnostic("Could not write trailer for output file #%zu\n", f);
         }
     }
     ctx.first_stream_frames = ctx.output_streams.empty() ? 0 : ctx.output_streams.front().frame_number;

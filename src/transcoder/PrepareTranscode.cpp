@@ -1,5 +1,6 @@
 #include "transcoder/PrepareTranscode.h"
 
+#include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
 #include "transcoder/SplitArguments.h"
@@ -21,7 +22,7 @@ int64_t SizeLimit(int64_t fs) {
 void StartParse(OptionStaging& s) {
     s.Reset();
     if (!s.CreateDefaults()) {
-        std::fputs("memory allocation error occurred\n", stderr);
+        PrintDiagnostic("memory allocation error occurred\n");
         AbortStaging(s, 1);
     }
 }

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
 
 #include <cerrno>
@@ -10,25 +11,24 @@ void ReportOpenError(int error, const std::string& filename) {
     const char* name = filename.c_str();
     if (error == av::kErrorDemuxerNotFound || error == av::kErrorMuxerNotFound ||
         error == av::ErrorFromErrno(EILSEQ)) {
-        std::fprintf(stderr, "%s: Unknown format\n", name);
+        PrintDiagnostic("%s: Unknown format\n", name);
     } else if (error == av::ErrorFromErrno(EDOM)) {
-        std::fprintf(stderr,
-                     "%s: Incorrect image filename syntax.\n"
-                     "Use '%%d' to specify the image number:\n"
-                     "  for img1.jpg, img2.jpg, ..., use 'img%%d.jpg';\n"
-                     "  for img001.jpg, img002.jpg, ..., use 'img%%03d.jpg'.\n",
-                     name);
+        PrintDiagnostic("%s: Incorrect image filename syntax.\n"
+                        "Use '%%d' to specify the image number:\n"
+                        "  for img1.jpg, img2.jpg, ..., use 'img%%d.jpg';\n"
+                        "  for img001.jpg, img002.jpg, ..., use 'img%%03d.jpg'.\n",
+                        name);
     } else if (error == av::kErrorInvalidData || error == av::ErrorFromErrno(EINVAL)) {
-        std::fprintf(stderr, "%s: Error while parsing header\n", name);
+        PrintDiagnostic("%s: Error while parsing header\n", name);
     } else if (error == av::ErrorFromErrno(ENOMEM)) {
-        std::fprintf(stderr, "%s: memory allocation error occurred\n", name);
+        PrintDiagnostic("%s: memory allocation error occurred\n", name);
     } else if (error == av::ErrorFromErrno(EIO)) {
-        std::fprintf(stderr, "%s: I/O error occurred\nUsually that means that input file is truncated and/or corrupted.\n",
-                     name);
+        PrintDiagnostic("%s: I/O error occurred\nUsually that means that input file is truncated and/or corrupted.\n",
+                        name);
     } else if (error == av::ErrorFromErrno(ENOENT)) {
-        std::fprintf(stderr, "%s: no such file or directory\n", name);
+        PrintDiagnostic("%s: no such file or directory\n", name);
     } else {
-        std::fprintf(stderr, "%s: Error while opening file\n", name);
+        PrintDiagnostic("%s: Error while opening file\n", name);
     }
 }
 

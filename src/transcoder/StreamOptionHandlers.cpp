@@ -1,6 +1,7 @@
 #include "transcoder/OptionHandlers.h"
 
 #include "av/AvLibrary.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
@@ -113,8 +114,7 @@ int Bitrate(OptionStaging& s, const char* name, const std::string& arg) {
     const int slot = name[0] == 'a' ? kAudioDefaults : kVideoDefaults;
     int64_t rate = 0;
     if (s.codec_defaults[slot] && av_opt_get_int(s.codec_defaults[slot].get(), "b", 0, &rate) >= 0 && rate < 1000) {
-        std::fputs("WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n",
-                   stderr);
+        PrintDiagnostic("WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
     }
     return 0;
 }
@@ -129,7 +129,7 @@ void FrameSize(OptionStaging& s, const std::string& arg) {
     int width = 0;
     int height = 0;
     if (av_parse_video_size(&width, &height, arg.c_str()) < 0 || width % 2 != 0 || height % 2 != 0) {
-        std::fputs("Incorrect frame size\n", stderr);
+        PrintDiagnostic("Incorrect frame size\n");
         return;
     }
     s.frame_width = width;

@@ -1,3 +1,4 @@
+#include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/OptionHandlers.h"
 #include "transcoder/Presets.h"
@@ -46,7 +47,7 @@ Norm DetectNorm(const OptionStaging& s) {
 // A quoted preset setting goes through the catch-all like a command-line option.
 void Generic(OptionStaging& s, const char* name, const char* value) {
     if (SetGenericOption(s, name, value) < 0) {
-        std::fprintf(stderr, "%s: unrecognized option '-%s'\n", "target", name);
+        PrintDiagnostic("%s: unrecognized option '-%s'\n", "target", name);
         AbortStaging(s, 1);
     }
 }
@@ -68,7 +69,7 @@ void ApplyTargetPreset(OptionStaging& s, const std::string& target) {
     } else {
         norm = DetectNorm(s);
         if (s.verbose != 0 && norm != Norm::kUnknown) {
-            std::fprintf(stderr, "Assuming %s for target.\n", norm == Norm::kPal ? "PAL" : "NTSC");
+            PrintDiagnostic("Assuming %s for target.\n", norm == Norm::kPal ? "PAL" : "NTSC");
         }
     }
     if (norm == Norm::kUnknown) {

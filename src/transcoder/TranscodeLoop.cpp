@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeStages.h"
 
@@ -192,7 +193,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         }
         AdjustTimestamps(ctx, input, ist, packet);  // 10, 11
         if (ProcessPacket(ctx, host, index, packet) < 0) {  // 12
-            std::fprintf(stderr, "Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
+            PrintDiagnostic("Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
         }
         av_packet_unref(packet);
     }

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
@@ -122,8 +123,8 @@ void FollowSizeChange(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
                       const InputStreamState& ist, const AVFrame* in) {
     const auto format = static_cast<AVPixelFormat>(in->format);
     const char* name = av_get_pix_fmt_name(format);
-    std::fprintf(stderr, "Input Stream #%d.%d frame size changed to %dx%d, %s\n", ist.file_index, ist.stream_index,
-                 in->width, in->height, name != nullptr ? name : "none");
+    PrintDiagnostic("Input Stream #%d.%d frame size changed to %dx%d, %s\n", ist.file_index, ist.stream_index,
+                    in->width, in->height, name != nullptr ? name : "none");
     const int old_w = std::max(1, ist.stream->codecpar->width);
     const int old_h = std::max(1, ist.stream->codecpar->height);
     auto scaled = [](int band, int now, int before) {

@@ -1,5 +1,6 @@
 #include "av/AvError.h"
 #include "av/AvLibrary.h"
+#include "av/AvLog.h"
 #include "av/CodecLock.h"
 #include "av/Handles.h"
 
@@ -8,6 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -63,9 +67,38 @@ TEST(CodecLock, SerialisesOpensAndCloses) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    av_log_set_callback(av_log_default_callback);
+    av_log_set_callback(LogCallback);
     EXPECT_EQ(opened, 40);
     EXPECT_EQ(g_lock_complaints, 0);
+}
+
+std::mutex g_routed_mutex;
+std::vector<std::pair<const void*, std::string>> g_routed;
+
+void Collect(const void* source, const char* line) {
+    std::lock_guard lock(g_routed_mutex);
+    g_routed.emplace_back(source, line);
+}
+
+// Library lines at or below the library level reach the router with their logging
+// object, formatted; lines above it, and lines while no router is installed, do not.
+TEST(AvLog, RoutesLinesAtOrBelowTheLibraryLevel) {
+    InitAvLibraries();
+    const int level = GetLogLevel();
+    SetLogLevel(kLogWarning);
+    SetLogRouter(Collect);
+    CodecContextPtr ctx(avcodec_alloc_context3(nullptr));
+    av_log(ctx.get(), AV_LOG_ERROR, "error %d\n", 7);
+    av_log(ctx.get(), AV_LOG_WARNING, "warning\n");
+    av_log(ctx.get(), AV_LOG_INFO, "info\n");
+    RouteLogLine(nullptr, "a message of our own\n");
+    SetLogRouter(nullptr);
+    av_log(ctx.get(), AV_LOG_ERROR, "unrouted\n");
+    SetLogLevel(level);
+
+    const std::vector<std::pair<const void*, std::string>> expected{
+        {ctx.get(), "error 7\n"}, {ctx.get(), "warning\n"}, {nullptr, "a message of our own\n"}};
+    EXPECT_EQ(g_routed, expected);
 }
 
 }  // namespace

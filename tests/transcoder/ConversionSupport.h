@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaProbe.h"
 #include "TranscoderFixture.h"
 #include "transcoder/RunTranscode.h"
 
@@ -41,34 +42,5 @@ struct RunOutcome {
 
 // RunTranscode then CleanupTranscode, as an encoder runs one piece.
 RunOutcome RunPiece(TranscodeContext& ctx, TestHost& host);
-
-struct StreamInfo {
-    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-    std::string codec;
-    int width = 0, height = 0;
-    int sample_rate = 0, channels = 0;
-    int64_t packets = 0;
-    double duration = 0.0;  // seconds, from the last packet's end
-};
-
-struct ProbeResult {
-    bool opened = false;
-    std::vector<StreamInfo> streams;
-    const StreamInfo* Find(AVMediaType type) const;
-};
-
-// Opens a file with the libraries and counts its packets per stream.
-ProbeResult Probe(const std::string& path);
-
-// The first decoded picture at or after the given time, as 8-bit grey (luma).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> luma;
-    int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
-};
-Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
-
-// Root mean square of the decoded audio, on a 0..1 scale.
-double AudioLevel(const std::string& path);
 
 }  // namespace vidmill::test

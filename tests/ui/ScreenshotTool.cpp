@@ -1,8 +1,14 @@
-// vidmill-ui-screenshots OUTDIR: draws the main frame in every look and in English and
-// Simplified Chinese, with its Tool menu open, into PNG files for people to look at
-// (scripts/screenshots.sh runs it under Xvfb, also at a scale factor of 2).
+// vidmill-ui-screenshots OUTDIR: draws the main frame in every look and in English,
+// Simplified Chinese and German, with its Tool menu open, and the update windows (the
+// dialog while downloading, the offer of a new version), into PNG files for people to
+// look at (scripts/screenshots.sh runs it under Xvfb, also at a scale factor of 2).
 #include "UiTestSupport.h"
 #include "frame/CMainFrame.h"
+#include "updates/CUpdateTip.h"
+#include "updates/UpdateDlg.h"
+#include "updates/UpdateOffer.h"
+#include "updates/UpdateState.h"
+#include "updates/UpdateStatus.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -16,6 +22,36 @@ void Grab(QWidget* widget, const QString& file) {
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     }
+}
+
+// A download standing at 3 of its 12 KiB.
+class DownloadingStatus : public vidmill::IUpdateStatus {
+public:
+    int State() const override { return vidmill::kUpdateDownloading; }
+    std::pair<qint64, qint64> Progress() const override { return {3072, 12288}; }
+    void StartCheck() override {}
+    void AbortDownload() override {}
+};
+
+// The update dialog while downloading and the offer of version 5.7.0.0 with its notes.
+void GrabUpdateWindows(vidmill::CMainFrame& frame, const vidmill::test::UiProgramFolder& folder,
+                       const QString& base) {
+    DownloadingStatus status;
+    vidmill::UpdateDlg dialog(frame.Languages(), status, &frame);
+    dialog.show();
+    QTest::qWait(50);
+    Grab(&dialog, base + QStringLiteral("-update.png"));
+    const std::filesystem::path description = folder.dir() / "update.ini";
+    vidmill::test::WriteFileBytes(description, "[Describe]\r\n0x00=Vidmill 5.7 brings:\\n\\t- a faster start\\n"
+                                               "\\t- update windows that show the download\r\n");
+    vidmill::UpdateOffer offer;
+    offer.LatestVersion = "5.7.0.0";
+    offer.BuildDate = "2024-06-15";
+    offer.Importance = 2;
+    vidmill::CUpdateTip tip(frame.Languages(), offer, description, &frame);
+    tip.show();
+    QTest::qWait(50);
+    Grab(&tip, base + QStringLiteral("-update-tip.png"));
 }
 
 }  // namespace
@@ -34,7 +70,7 @@ int main(int argc, char** argv) {
     };
     const Look looks[] = {{"normal", "normal", 0}, {"aroma", "aroma", 0}, {"simple", "simple", 0},
                           {"simple-green", "simple", 4}, {"aroma-sand", "aroma", 1}};
-    const char* languages[][2] = {{"en", "English"}, {"zh", "简体中文"}};
+    const char* languages[][2] = {{"en", "English"}, {"zh", "简体中文"}, {"de", "deutsch"}};
     vidmill::test::UiProgramFolder folder;
     for (const Look& look : looks) {
         for (const auto& language : languages) {
@@ -56,6 +92,7 @@ int main(int argc, char** argv) {
             QTest::qWait(50);
             Grab(tool, base + QStringLiteral("-menu.png"));
             tool->hide();
+            GrabUpdateWindows(frame, folder, base);
         }
     }
     return 0;

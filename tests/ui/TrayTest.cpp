@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "app/TaskTextPoster.h"
+#include "app/FramePoster.h"
 #include "core/TaskTextHook.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameEvents.h"
@@ -77,7 +77,7 @@ void TrayTest::conversionTextIsPostedFromAnyThreadUntilShutDown() {
     test::UiProgramFolder folder;
     VidmillCore& core = folder.StartCore();
     TextReceiver receiver;
-    SetTaskTextTarget(&receiver);
+    SetFrameEventTarget(&receiver);
     SetTaskTextHook(PostTaskText);
     std::thread worker([] {
         TaskTextHook(1025, "frame=  10 fps=25");
@@ -91,7 +91,7 @@ void TrayTest::conversionTextIsPostedFromAnyThreadUntilShutDown() {
     std::thread late([] { TaskTextHook(1025, "late"); });
     late.join();
     SetTaskTextHook(PostTaskText);
-    SetTaskTextTarget(nullptr);
+    SetFrameEventTarget(nullptr);
     TaskTextHook(1025, "no window");
     SetTaskTextHook(nullptr);
     QTest::qWait(20);

@@ -155,7 +155,16 @@ bool ParseTimingLine(std::string_view line, SubtitleEntry& entry) {
 }
 
 std::vector<SubtitleEntry> ParseSrtText(std::string_view text) {
-    std::string padded(TrimSpace(text));
+    // Files written with bare LF line ends read like CR LF ones.
+    std::string padded;
+    padded.reserve(text.size() + text.size() / 16 + kBlockEnd.size());
+    const std::string_view trimmed = TrimSpace(text);
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '\n' && (i == 0 || trimmed[i - 1] != '\r')) {
+            padded += '\r';
+        }
+        padded += trimmed[i];
+    }
     padded += kBlockEnd;
     const std::string_view all(padded);
     std::vector<SubtitleEntry> entries;

@@ -9,7 +9,8 @@
 
 namespace vidmill {
 
-// Parses SRT text (UTF-8). Blocks end at CR LF CR LF; a block is an index line,
+// Parses SRT text (UTF-8). Lines end at CR LF or a bare LF (read as CR LF); blocks
+// end at an empty line; a block is an index line,
 // a timing line and the text. Blocks that do not parse are skipped; entries keep
 // the order of the text.
 std::vector<SubtitleEntry> ParseSrtText(std::string_view text);

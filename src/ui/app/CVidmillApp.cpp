@@ -1,6 +1,6 @@
 #include "CVidmillApp.h"
 
-#include "TaskTextPoster.h"
+#include "FramePoster.h"
 #include "app/Log.h"
 #include "core/TaskTextHook.h"
 #include "frame/CMainFrame.h"
@@ -75,6 +75,9 @@ bool CVidmillApp::InitInstance() {
 bool CVidmillApp::create_main_frame() {
     frame_ = std::make_unique<CMainFrame>(core_);
     frame_->SetDownloadFinishedHandler(updates_.downloadFinished);
+    if (updates_.frameCreated) {
+        updates_.frameCreated(*frame_);
+    }
     PlaceMainWindow();
     return true;
 }

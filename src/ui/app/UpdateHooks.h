@@ -5,6 +5,8 @@
 
 namespace vidmill {
 
+class CMainFrame;
+
 // What the window program asks of the update component at its places in start-up,
 // running and shut-down. Empty hooks do nothing.
 struct UpdateHooks {
@@ -14,6 +16,9 @@ struct UpdateHooks {
     // Start-up, when there were none: starts installing a downloaded update; true when
     // the updater took over and this process must end.
     std::function<bool()> applyPendingUpdate;
+    // The main frame was created: download reports, the update command and the update
+    // windows go to it.
+    std::function<void(CMainFrame& frame)> frameCreated;
     // End of start-up: starts the automatic check when it is due.
     std::function<void()> startCheckIfDue;
     // The download finished (0x2401 with its result).

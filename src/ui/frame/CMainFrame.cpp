@@ -6,7 +6,7 @@
 #include "MenuResources.h"
 #include "QtMenus.h"
 #include "WindowPlacement.h"
-#include "app/TaskTextPoster.h"
+#include "app/FramePoster.h"
 #include "core/VidmillCore.h"
 #include "panels/CListWnd.h"
 #include "panels/CMainWnd.h"
@@ -57,11 +57,11 @@ CMainFrame::CMainFrame(VidmillCore& core, QWidget* parent)
     SkinManager::Apply(settings_.skinstyle, settings_.skincolor);
     commands_.Update();
     RecalcLayout();
-    SetTaskTextTarget(this);
+    SetFrameEventTarget(this);
 }
 
 CMainFrame::~CMainFrame() {
-    SetTaskTextTarget(nullptr);
+    SetFrameEventTarget(nullptr);
     delete logWindow_;
     tray_.Remove();
 }
@@ -153,6 +153,8 @@ bool CMainFrame::event(QEvent* event) {
         OnTrayCallback(message->lParam());
         break;
     case msg::kDownloadDone:
+        // The progress values belong to the download that has just ended.
+        updateProgress_ = {0, 0};
         if (downloadFinished_) {
             downloadFinished_(message->wParam());
         }

@@ -75,7 +75,8 @@ public:
     // Keeps the window's rectangle and state in the settings (done when it closes).
     void StoreWindowPlacement();
 
-    // The latest update download progress values (0x2402).
+    // The running update download's progress values as last posted (0x2402): bytes
+    // done and expected; zero once the download has finished (0x2401).
     std::pair<qintptr, qintptr> UpdateProgress() const { return updateProgress_; }
     void SetDownloadFinishedHandler(std::function<void(qintptr)> handler) { downloadFinished_ = std::move(handler); }
     // The log window while it is open (a window of its own that the log dialog creates).

@@ -70,7 +70,7 @@ void CMainFrame::RegisterTaskListCommands() {
     for (const int id : kTaskListCommands) {
         commands_.SetHandler(
             id, [this](int command) { listWnd_->OnCommand(command, mainWnd_->OutputFolder()); },
-            // The menus are built, and their states asked for, before the panels exist.
+            // The menus are built before the panels exist.
             [this](int command) { return listWnd_ != nullptr && listWnd_->IsCommandEnabled(command); });
     }
 }

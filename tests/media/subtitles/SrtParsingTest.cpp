@@ -85,12 +85,20 @@ TEST(SrtBlocks, BadBlocksAreSkippedAndTheRestLoads) {
     EXPECT_EQ(entries[2].text, "last");
 }
 
-TEST(SrtBlocks, OnlyCrLfEndsLines) {
-    const std::string lfOnly = "1\n00:00:01,000 --> 00:00:02,000\nhello\n\n2\n00:00:03,000 --> 00:00:04,000\nworld\n";
-    EXPECT_TRUE(ParseSrtText(lfOnly).empty());
+TEST(SrtBlocks, BareLineFeedsReadLikeCrLf) {
+    const std::string lfOnly =
+        "1\n00:00:01,000 --> 00:00:02,000\nhello\nthere\n\n2\n00:00:03,000 --> 00:00:04,000\nworld\n";
+    const std::vector<SubtitleEntry> entries = ParseSrtText(lfOnly);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "hello\r\nthere");
+    EXPECT_EQ(entries[1].start, 3000);
+    EXPECT_EQ(entries[1].text, "world");
+    // Mixed line ends in one file.
+    const std::string mixed = "1\r\n00:00:01,000 --> 00:00:02,000\r\nhello\n\n2\n00:00:03,000 --> 00:00:04,000\r\nworld";
+    EXPECT_EQ(ParseSrtText(mixed).size(), 2u);
     CSubtitleParse parser;
-    EXPECT_EQ(parser.LoadBytes(lfOnly, {}), kSubtitleNoEntries);
-    EXPECT_EQ(parser.TrackCount(), 0);
+    EXPECT_EQ(parser.LoadBytes(lfOnly, {}), 1);
+    EXPECT_EQ(parser.TrackCount(), 1);
 }
 
 TEST(SrtBlocks, TextIsCutTo255Characters) {

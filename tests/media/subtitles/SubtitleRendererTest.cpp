@@ -149,7 +149,7 @@ TEST(SubtitleRendering, WithoutAFontNothingIsDrawnAndTheLoadStillSucceeds) {
 
 TEST(SubtitleRendering, FailedLoadsLeaveTheRendererInert) {
     TempDir dir;
-    const auto lfOnly = WriteFixture(dir.path(), "lf.srt", "1\n00:00:01,000 --> 00:00:02,000\nx\n");
+    const auto noEntries = WriteFixture(dir.path(), "bad.srt", "1\r\nno timing here\r\nx\r\n");
     struct Case {
         int mode;
         std::filesystem::path source;
@@ -157,11 +157,11 @@ TEST(SubtitleRendering, FailedLoadsLeaveTheRendererInert) {
         int result;
     };
     const Case cases[] = {
-        {kSubtitleModeFile, "", lfOnly, kSubtitleNoEntries},
+        {kSubtitleModeFile, "", noEntries, kSubtitleNoEntries},
         {kSubtitleModeFile, "", dir.path() / "missing.srt", kSubtitleOpenFailed},
         {kSubtitleModeSearch, "video.avi", "", kSubtitleNoFolder},
-        {kSubtitleModeSearch, dir.path() / "Film.avi", "", kSubtitleNoEntries},  // finds lf.srt: one token matches all
-        {0, dir.path() / "Film.avi", lfOnly, kSubtitleBadMode},
+        {kSubtitleModeSearch, dir.path() / "Film.avi", "", kSubtitleNoEntries},  // finds bad.srt: one token matches all
+        {0, dir.path() / "Film.avi", noEntries, kSubtitleBadMode},
     };
     for (const Case& c : cases) {
         SubtitleRenderer renderer(NoLanguage());

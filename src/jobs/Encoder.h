@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalogue/EncoderJob.h"
+
+#include <atomic>
+
+namespace vidmill {
+
+// The states of an encoder (CEncoder::State).
+enum EncoderState : int {
+    kEncoderIdle = 0,       // created, or between two pieces of a split job
+    kEncoderRunning = 1,
+    kEncoderPaused = 2,
+    kEncoderCompleted = 4,
+    kEncoderEnded = 5,      // ended without completing (refused or cut short)
+    kEncoderStopped = 6,    // stopped by Stop
+    kEncoderFailed = -1,    // a fatal error ended the job
+};
+
+// The progress a job reports once it has ended.
+inline constexpr float kProgressCompleted = 100.01f;
+inline constexpr float kProgressNotCompleted = -1.0f;
+
+// One conversion job on a worker thread of its own, as the task manager sees it. The
+// task manager starts it, polls GetProgress (0 to 99 while it runs, above 100 once it
+// completed, below 0 once it ended without completing; rely on this value, not on the
+// state, to see whether a job still runs), pauses and resumes it, and stops it before
+// deleting it. Start, Stop, Pause, Resume and the destructor are called on one thread
+// (the user-interface thread); IsLogSource on any thread that logs.
+class CEncoder {
+public:
+    CEncoder() = default;
+    virtual ~CEncoder() = default;
+    CEncoder(const CEncoder&) = delete;
+    CEncoder& operator=(const CEncoder&) = delete;
+
+    // Copies the job and starts converting it: 0, or -1 when the job cannot start.
+    virtual int Start(const EncoderJob& job) = 0;
+    // Ends the job (when it still runs) and waits until its thread has ended; state 6.
+    virtual void Stop() = 0;
+    virtual int Pause() { return 0; }
+    virtual int Resume() { return 0; }
+    // True when a library log line whose logging object is source belongs to this job
+    // (source null: a line that only the logging thread identifies).
+    virtual bool IsLogSource(const void* /*source*/) const { return false; }
+    virtual float GetProgress() const { return progress_.load(); }
+
+    int State() const { return state_.load(); }
+
+protected:
+    // Written by the job's worker (and by Stop, Pause and Resume), read by the
+    // user-interface thread.
+    std::atomic<float> progress_{0.0f};
+    std::atomic<int> state_{kEncoderIdle};
+};
+
+}  // namespace vidmill

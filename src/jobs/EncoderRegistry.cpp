@@ -1,0 +1,105 @@
+#include "jobs/EncoderRegistry.h"
+
+#include "jobs/DpgEncoder.h"
+#include "jobs/FFMpegEncoder.h"
+#include "jobs/LogRouting.h"
+
+#include <utility>
+
+namespace vidmill {
+
+std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind) {
+    switch (kind) {
+    case EncoderKind::kFFmpeg:
+        return std::make_unique<CFFMpegEncoder>();
+    case EncoderKind::kDpg:
+        return std::make_unique<CFFMpegDpgEncoder>();
+    case EncoderKind::kRealMedia:
+    case EncoderKind::kNone:
+        break;
+    }
+    return nullptr;
+}
+
+EncoderRegistry::EncoderRegistry(EncoderFactory factory) : factory_(std::move(factory)) { AttachToLogRouting(*this); }
+
+EncoderRegistry::~EncoderRegistry() {
+    RemoveAllEncoders();
+    DetachFromLogRouting(*this);
+}
+
+int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
+    std::unique_ptr<CEncoder> encoder = factory_(ChooseEncoder(job.outputPath));
+    if (!encoder) {
+        return -1;
+    }
+    // Entered before it starts, so that the first lines its thread logs find it.
+    CEncoder* started = encoder.get();
+    const int id = lastId_ + 1;
+    {
+        std::lock_guard lock(mutex_);
+        encoders_.emplace(id, std::move(encoder));
+    }
+    if (started->Start(job) != 0) {
+        std::unique_ptr<CEncoder> failed;  // deleted once the lock is released
+        {
+            std::lock_guard lock(mutex_);
+            failed = std::move(encoders_.at(id));
+            encoders_.erase(id);
+        }
+        return -1;
+    }
+    lastId_ = id;
+    return id;
+}
+
+CEncoder* EncoderRegistry::FindEncoder(int jobId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = encoders_.find(jobId);
+    return found == encoders_.end() ? nullptr : found->second.get();
+}
+
+int EncoderRegistry::RemoveEncoder(int jobId) {
+    CEncoder* encoder = FindEncoder(jobId);
+    if (encoder == nullptr) {
+        return -1;
+    }
+    // Stopped while still entered, so that its last lines reach its log.
+    encoder->Stop();
+    std::unique_ptr<CEncoder> removed;  // deleted once the lock is released
+    {
+        std::lock_guard lock(mutex_);
+        removed = std::move(encoders_.at(jobId));
+        encoders_.erase(jobId);
+    }
+    return 0;
+}
+
+void EncoderRegistry::RemoveAllEncoders() {
+    std::vector<int> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : encoders_) {
+            ids.push_back(entry.first);
+        }
+    }
+    for (const int id : ids) {
+        RemoveEncoder(id);
+    }
+}
+
+void EncoderRegistry::CollectLogOwners(const void* source, std::vector<int>& jobIds) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, encoder] : encoders_) {
+        if (encoder->IsLogSource(source)) {
+            jobIds.push_back(id);
+        }
+    }
+}
+
+EncoderRegistry& Encoders() {
+    static EncoderRegistry registry;
+    return registry;
+}
+
+}  // namespace vidmill

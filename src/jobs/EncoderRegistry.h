@@ -1,0 +1,63 @@
+#pragma once
+
+#include "catalogue/EncoderJob.h"
+#include "jobs/Encoder.h"
+#include "jobs/EncoderKind.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vidmill {
+
+// Makes the encoder of a kind; null when this build has none for it.
+using EncoderFactory = std::function<std::unique_ptr<CEncoder>(EncoderKind kind)>;
+
+// The FFmpeg and DPG encoders. RealMedia outputs get none (no producer is built in).
+std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind);
+
+// The running jobs by id. Used from one thread (the user-interface thread, or a
+// command-line front end's main thread): CreateEncoder starts a job, the task manager
+// polls FindEncoder(id)->GetProgress(), and RemoveEncoder stops and deletes a job.
+// While it exists the registry takes part in the routing of library log lines: a
+// line reaches the task text hook (core/TaskTextHook.h) once for every job here
+// whose encoder claims it.
+class EncoderRegistry {
+public:
+    static constexpr int kFirstJobId = 1025;
+
+    explicit EncoderRegistry(EncoderFactory factory = MakeEncoder);
+    // Stops and deletes every job.
+    ~EncoderRegistry();
+    EncoderRegistry(const EncoderRegistry&) = delete;
+    EncoderRegistry& operator=(const EncoderRegistry&) = delete;
+
+    // Chooses the encoder by the output's extension (EncoderKind.h) and starts the
+    // job: its id (1025, 1026 ...), or -1 when it could not start; a job that did not
+    // start takes no id.
+    int CreateEncoder(const EncoderJob& job);
+    // The job's encoder, or null.
+    CEncoder* FindEncoder(int jobId) const;
+    // Stops and deletes the job: 0, or -1 when no job has that id.
+    int RemoveEncoder(int jobId);
+    // RemoveEncoder for every job, in id order.
+    void RemoveAllEncoders();
+
+    // Appends the ids of the jobs whose encoders claim a log line of source. Any thread.
+    void CollectLogOwners(const void* source, std::vector<int>& jobIds) const;
+
+private:
+    EncoderFactory factory_;
+    // Guards encoders_: changed by the owning thread, read by log routing on any
+    // thread. Never held while an encoder starts or stops.
+    mutable std::mutex mutex_;
+    std::map<int, std::unique_ptr<CEncoder>> encoders_;
+    int lastId_ = kFirstJobId - 1;  // owning thread only
+};
+
+// The process-wide registry of the front ends.
+EncoderRegistry& Encoders();
+
+}  // namespace vidmill

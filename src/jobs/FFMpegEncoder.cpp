@@ -1,0 +1,201 @@
+#include "jobs/FFMpegEncoder.h"
+
+#include "jobs/JobArguments.h"
+#include "transcoder/Diagnostics.h"
+#include "transcoder/PrepareTranscode.h"
+#include "transcoder/RunTranscode.h"
+#include "transcoder/TranscodeAbort.h"
+
+#include <filesystem>
+
+namespace vidmill {
+namespace {
+
+// A split job's unsplit output name was taken (created empty) when the job was
+// composed; only the numbered pieces hold data.
+void RemoveEmptyPlaceholder(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0) {
+        std::filesystem::remove(path, error);
+    }
+}
+
+}  // namespace
+
+CFFMpegEncoder::~CFFMpegEncoder() { StopWorker(); }
+
+int CFFMpegEncoder::Start(const EncoderJob& job) {
+    state_ = kEncoderRunning;
+    job_ = job;
+    if (job_.subtitleMode != EncoderJob::kSubtitleNone) {
+        auto renderer = std::make_unique<SubtitleRenderer>();
+        if (LoadSubtitles(job_.subtitleMode, *renderer, job_.sourcePath, job_.subtitlePath) >= 0) {
+            renderer->SetBottomMargin(job_.subtitleBottomMargin);
+            renderer->SetFontSize(job_.subtitleFontSize);
+            subtitles_ = std::move(renderer);
+        }
+    }
+    ctx_.subtitle_overlay = subtitles_ ? 1 : 0;
+    return CThread::Start() ? 0 : -1;
+}
+
+void CFFMpegEncoder::Stop() {
+    StopWorker();
+    state_ = kEncoderStopped;
+}
+
+void CFFMpegEncoder::StopWorker() {
+    stopping_ = true;
+    ctx_.stop = 1;
+    Wait(-1);
+}
+
+int CFFMpegEncoder::Pause() {
+    int state = state_.load();
+    while ((state == kEncoderRunning || state == kEncoderIdle) &&
+           !state_.compare_exchange_weak(state, kEncoderPaused)) {
+    }
+    return 0;
+}
+
+int CFFMpegEncoder::Resume() {
+    int paused = kEncoderPaused;
+    state_.compare_exchange_strong(paused, kEncoderRunning);
+    return 0;
+}
+
+bool CFFMpegEncoder::IsLogSource(const void* source) const {
+    const int state = state_.load();
+    return (state == kEncoderRunning || state == kEncoderPaused) && log_sources_.Claims(source);
+}
+
+void CFFMpegEncoder::SetProgress(float percent) { progress_ = ScaleProgress(percent); }
+
+void CFFMpegEncoder::SetState(int state) {
+    // The transcoder makes a running job idle between pieces; a paused job stays
+    // paused, so that its next piece waits for Resume.
+    int running = kEncoderRunning;
+    state_.compare_exchange_strong(running, state);
+}
+
+void CFFMpegEncoder::DrawSubtitles(AVFrame* bgra_picture, int64_t time_ms) {
+    subtitles_->Render(bgra_picture->data[0], bgra_picture->width, bgra_picture->height, bgra_picture->linesize[0],
+                       time_ms);
+}
+
+void CFFMpegEncoder::Run() {
+    const bool split = IsSplitJob(job_.options);
+    int end_state = kEncoderEnded;
+    {
+        JobLogSources::WorkerScope worker(log_sources_);
+        try {
+            while (BeginPiece()) {
+                const std::string output =
+                    split ? PieceOutputName(job_.outputPath, ctx_.piece_number) : job_.outputPath;
+                if (output.empty()) {
+                    PrintDiagnostic("%s: a split output needs a file name extension\n", job_.outputPath.c_str());
+                    break;
+                }
+                if (PreparePiece(ArgumentsFor(job_.options, output)) != 0) {
+                    break;
+                }
+                const double elapsed = ctx_.elapsed_seconds;
+                if (RunPreparedPiece() < 0 || ctx_.input_finished != 0 || !PieceAdvanced(elapsed)) {
+                    break;
+                }
+            }
+            end_state = ctx_.input_finished != 0 ? kEncoderCompleted : kEncoderEnded;
+        } catch (const TranscodeAbort&) {
+            ReleasePreparedPiece();
+            end_state = kEncoderFailed;
+        }
+    }
+    if (split) {
+        RemoveEmptyPlaceholder(job_.outputPath);
+    }
+    EndJob(end_state);
+}
+
+void CFFMpegEncoder::OnException() {
+    ReleasePreparedPiece();
+    EndJob(kEncoderFailed);
+}
+
+bool CFFMpegEncoder::BeginPiece() {
+    if (stopping_) {
+        return false;
+    }
+    ++ctx_.piece_number;
+    ctx_.input_finished = 0;
+    MarkRunning();
+    return true;
+}
+
+void CFFMpegEncoder::MarkRunning() {
+    int idle = kEncoderIdle;
+    state_.compare_exchange_strong(idle, kEncoderRunning);
+}
+
+std::string CFFMpegEncoder::ArgumentsFor(const std::string& options, const std::string& output) const {
+    std::string arguments = BuildArgumentString(job_.sourcePath, options, output, job_.codecThreads);
+    if (arguments.empty()) {
+        const bool in_source = job_.sourcePath.find('"') != std::string::npos;
+        PrintDiagnostic("%s: a file name holding a double quote cannot be converted\n",
+                        (in_source ? job_.sourcePath : output).c_str());
+    }
+    return arguments;
+}
+
+int CFFMpegEncoder::PreparePiece(const std::string& arguments) {
+    if (arguments.empty()) {
+        return -1;
+    }
+    int prepared = 0;
+    {
+        std::lock_guard lock(TranscoderMutex());
+        prepared = PrepareTranscode(arguments, ctx_);
+    }
+    if (prepared != 0) {
+        return -1;
+    }
+    if (stopping_) {
+        ctx_.stop = 1;  // the parse cleared a stop that came meanwhile
+    }
+    log_sources_.Collect(ctx_);
+    // Each piece starts where the output of the pieces before it ended.
+    ctx_.start_time += static_cast<int64_t>(ctx_.elapsed_seconds * 1000000.0);
+    if (ctx_.start_time > 0) {
+        av_seek_frame(ctx_.input_files.front().container.get(), -1, ctx_.start_time, AVSEEK_FLAG_BACKWARD);
+    }
+    return 0;
+}
+
+int CFFMpegEncoder::RunPreparedPiece() {
+    const int result = RunTranscode(ctx_, *this);
+    ReleasePreparedPiece();
+    return result;
+}
+
+void CFFMpegEncoder::ReleasePreparedPiece() {
+    CleanupTranscode(ctx_, *this, false);
+    log_sources_.Clear();
+}
+
+bool CFFMpegEncoder::PieceAdvanced(double elapsed_before) {
+    if (stopping_) {
+        return false;
+    }
+    if (ctx_.elapsed_seconds > elapsed_before) {
+        return true;
+    }
+    MarkRunning();  // the message belongs to the job's log
+    PrintDiagnostic("Piece %d reached its limit before any of the source was converted\n", ctx_.piece_number);
+    return false;
+}
+
+void CFFMpegEncoder::EndJob(int state) {
+    progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
+    state_ = state;
+}
+
+}  // namespace vidmill

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+namespace vidmill {
+
+struct TranscodeContext;
+
+// Which library log lines belong to one job: lines logged on the job's worker thread,
+// and lines whose logging object is one of the job's own contexts (its input and
+// output containers and their I/O, its decoders and encoders with their private
+// parts, its option defaults). Codec threads of the libraries log from threads of
+// their own, so the contexts are what identifies their lines. The contexts are
+// only compared, never used, so a query is safe while the job releases them.
+class JobLogSources {
+public:
+    // Marks the calling thread as the job's worker for the scope's lifetime.
+    class WorkerScope {
+    public:
+        explicit WorkerScope(const JobLogSources& sources);
+        ~WorkerScope();
+        WorkerScope(const WorkerScope&) = delete;
+        WorkerScope& operator=(const WorkerScope&) = delete;
+    };
+
+    // Takes the contexts of a parsed request (worker thread, after PrepareTranscode).
+    void Collect(const TranscodeContext& ctx);
+    // Forgets them (worker thread, once the piece has released them).
+    void Clear();
+    // Any thread.
+    bool Claims(const void* source) const;
+
+private:
+    mutable std::mutex mutex_;  // guards sources_: written by the worker, read by logging threads
+    std::vector<const void*> sources_;
+};
+
+}  // namespace vidmill

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "av/Handles.h"
+#include "media/player/WaveformDisplay.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vidmill {
+
+class AudioOutput;
+class SinkGate;
+struct QueuedPicture;
+
+// Turns what is to be shown into pictures for the frame sink, on the player thread: a
+// video picture scaled to its place on the screen, or the waveform of the sound.
+class PictureDisplay {
+public:
+    explicit PictureDisplay(const SinkGate& sink) : sink_(sink) {}
+
+    // The picture fitted into the screen at its display aspect (a screen of unknown size
+    // takes the picture's own size).
+    void ShowVideo(const QueuedPicture& picture);
+    void ShowWaveform(const AudioOutput& audio, bool paused, int64_t now_us);
+
+private:
+    const SinkGate& sink_;
+    av::SwsContextPtr scaler_;  // cached while sizes stay
+    av::FramePtr scaled_;       // BGRA at the picture's place on the screen
+    WaveformDisplay waveform_;
+    std::vector<uint8_t> waveform_pixels_;
+};
+
+}  // namespace vidmill

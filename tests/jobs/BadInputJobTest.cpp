@@ -1,0 +1,85 @@
+#include "JobTestSupport.h"
+
+#include "jobs/EncoderRegistry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+// Jobs that cannot convert end failed with the transcoder's or the library's
+// message in their own log, while a job converting beside them is unaffected.
+namespace vidmill::test {
+namespace {
+
+class BadInputJobTest : public JobTest {};
+
+struct BadJob {
+    const char* label;
+    std::string source;
+    std::string output;
+    std::string options;
+    std::string message;  // expected in the job's log, and in no other job's
+    int id = -1;
+};
+
+TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) {
+    const std::string clip = Clips().clip;
+    WriteFileBytes(dir_ / "garbage.bin", std::string(4096, '\x5a'));
+    const std::string whole = ReadFileBytes(clip);
+    WriteFileBytes(dir_ / "truncated.mp4", whole.substr(0, whole.size() / 2));  // its index was at the end
+    WriteFileBytes(dir_ / "a-file", "not a folder");
+    const std::string audio = " -acodec libmp3lame -ab 64 ";
+
+    std::vector<BadJob> jobs{
+        {"refused argument string", clip, Path("refused.avi"), "-vcodec mpeg4 -nosuchoption 1" + audio,
+         "unrecognized option '-nosuchoption'"},
+        {"unknown codec in a profile", clip, Path("codec.avi"), "-vcodec nosuchcodec" + audio,
+         "Unknown encoder 'nosuchcodec'"},
+        {"missing source", Path("missing.mp4"), Path("missing.avi"), "-vcodec mpeg4" + audio,
+         Path("missing.mp4") + ": no such file or directory"},
+        {"output folder that cannot be written", clip, Path("a-file") + "/out.avi", "-vcodec mpeg4" + audio,
+         "Could not open '" + Path("a-file") + "/out.avi'"},
+        {"corrupt source", Path("garbage.bin"), Path("garbage.avi"), "-vcodec mpeg4" + audio,
+         Path("garbage.bin") + ": "},
+        {"truncated source (a library line)", Path("truncated.mp4"), Path("truncated.avi"), "-vcodec mpeg4" + audio,
+         "moov atom not found"},
+        {"quote in a path", clip, Path("quote\".avi"), "-vcodec mpeg4" + audio, "double quote"},
+        {"pieces smaller than a header", clip, Path("tiny.avi"), "-vcodec mpeg4 -fs 307300" + audio,
+         "Piece 1 reached its limit before any of the source was converted"},
+    };
+
+    EncoderRegistry registry;
+    const int good = registry.CreateEncoder(MakeJob(clip, Path("good.avi"), "-vcodec mpeg4" + audio));
+    ASSERT_GT(good, 0);
+    for (BadJob& job : jobs) {
+        job.id = registry.CreateEncoder(MakeJob(job.source, job.output, job.options));
+        ASSERT_GT(job.id, 0) << job.label;
+    }
+    for (const BadJob& job : jobs) {
+        const CEncoder& encoder = *registry.FindEncoder(job.id);
+        ASSERT_TRUE(WaitForEnd(encoder)) << job.label;
+        EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted) << job.label;
+        EXPECT_TRUE(encoder.State() == kEncoderEnded || encoder.State() == kEncoderFailed) << job.label;
+        const std::string text = log_.Of(job.id);
+        EXPECT_NE(text.find(job.message), std::string::npos) << job.label << ":\n" << text;
+        for (const BadJob& other : jobs) {
+            if (&other != &job) {
+                EXPECT_EQ(text.find(other.message), std::string::npos) << job.label << " has " << other.label;
+            }
+        }
+    }
+    const CEncoder& encoder = *registry.FindEncoder(good);
+    ASSERT_TRUE(WaitForEnd(encoder));
+    EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    const ProbeResult probe = Probe(Path("good.avi"));
+    ASSERT_TRUE(probe.opened);
+    ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 2.5, 0.1);
+    for (const BadJob& job : jobs) {
+        EXPECT_EQ(log_.Of(good).find(job.message), std::string::npos) << "the good job has " << job.label;
+    }
+}
+
+}  // namespace
+}  // namespace vidmill::test

@@ -1,0 +1,203 @@
+#include "JobTestSupport.h"
+
+#include "jobs/EncoderRegistry.h"
+#include "jobs/FFMpegEncoder.h"
+#include "jobs/JobArguments.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace vidmill::test {
+namespace {
+
+constexpr double kFrame = 1.0 / 25.0;
+const std::string kAudio = " -acodec libmp3lame -ab 64 -ar 44100 -ac 2 ";
+
+TEST(JobArguments, PieceNamesSplittingOptionsAndArgumentStrings) {
+    EXPECT_EQ(PieceOutputName("/out/film.avi", 1), "/out/film - 01.avi");
+    EXPECT_EQ(PieceOutputName("/out/film.avi", 3), "/out/film - 03.avi");
+    EXPECT_EQ(PieceOutputName("/out/film.x.avi", 99), "/out/film.x - 99.avi");
+    EXPECT_EQ(PieceOutputName("/out/film.avi", 100), "/out/film - 100.avi");
+    EXPECT_EQ(PieceOutputName("/out.d/film", 1), "");
+
+    EXPECT_TRUE(IsSplitJob("-vcodec mpeg4 -t 600 -ab 128 "));
+    EXPECT_TRUE(IsSplitJob("-fs 10000000 "));
+    EXPECT_FALSE(IsSplitJob("-threads 2 -vcodec mpeg4 "));
+    EXPECT_FALSE(IsSplitJob("-vcodec mpeg4 -t"));
+
+    EXPECT_EQ(BuildArgumentString("/in/a b.mp4", "-vcodec mpeg4", "/out/a b.avi"),
+              "vidmill -y -i \"/in/a b.mp4\" -vcodec mpeg4 \"/out/a b.avi\"");
+    EXPECT_EQ(BuildArgumentString("/in/a\" -f image2 \"b.mp4", "", "/out/x.avi"), "");
+    EXPECT_EQ(BuildArgumentString("/in/a.mp4", "", "/out/x\".avi"), "");
+}
+
+class FFMpegEncoderTest : public JobTest {
+protected:
+    CEncoder& Convert(const EncoderJob& job) { return ConvertJob(registry_, job); }
+
+    EncoderRegistry registry_;
+};
+
+// The scaled-down form of a 25-minute source split at 600 s: 2.5 s at 1 s gives three
+// pieces, the last one shorter, that follow each other frame by frame.
+TEST_F(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource) {
+    WriteFileBytes(dir_ / "film.avi", "");  // the unsplit name, taken when the job was made
+    const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("film.avi"), "-vcodec mpeg4 -qscale 3 -t 1" + kAudio));
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "film.avi"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "film - 04.avi"));
+
+    const ProbeResult source = Probe(Clips().clip);
+    const int64_t source_frames = source.Find(AVMEDIA_TYPE_VIDEO)->packets;
+    const double expected[] = {1.0, 1.0, static_cast<double>(source_frames) * kFrame - 2.0};
+    int64_t frames = 0;
+    double total = 0.0;
+    for (int piece = 1; piece <= 3; ++piece) {
+        const std::string name = Path("film - 0" + std::to_string(piece) + ".avi");
+        const ProbeResult probe = Probe(name);
+        ASSERT_TRUE(probe.opened) << name;
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(video, nullptr) << name;
+        EXPECT_NEAR(video->duration, expected[piece - 1], kFrame + 1e-6) << name;
+        ASSERT_NE(probe.Find(AVMEDIA_TYPE_AUDIO), nullptr) << name;
+        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, expected[piece - 1], 0.1) << name;
+        if (piece > 1) {
+            // The piece begins with the source picture that follows the last piece's
+            // last one: the moving bars identify it among its neighbours.
+            const Picture first = DecodePicture(name);
+            double best = 1e9;
+            int64_t best_frame = -1;
+            for (int64_t f = frames - 2; f <= frames + 2; ++f) {
+                const Picture candidate = DecodePicture(Clips().clip, static_cast<double>(f) * kFrame);
+                double difference = 0.0;
+                for (size_t i = 0; i < first.luma.size(); ++i) {
+                    difference += std::abs(first.luma[i] - candidate.luma[i]);
+                }
+                if (difference < best) {
+                    best = difference;
+                    best_frame = f;
+                }
+            }
+            EXPECT_EQ(best_frame, frames) << name;
+        }
+        frames += video->packets;
+        total += video->duration;
+    }
+    EXPECT_EQ(frames, source_frames);
+    EXPECT_NEAR(total, static_cast<double>(source_frames) * kFrame, 3 * kFrame);
+}
+
+TEST_F(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
+    // 10000 bytes a piece (the limit less 307200); the clip at this quality is several times that.
+    const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("sized.avi"), "-an -vcodec mpeg4 -qscale 1 -fs 317200 "));
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    int64_t frames = 0;
+    int pieces = 0;
+    for (int piece = 1; std::filesystem::exists(PieceOutputName(Path("sized.avi"), piece)); ++piece) {
+        const std::string name = PieceOutputName(Path("sized.avi"), piece);
+        const ProbeResult probe = Probe(name);
+        ASSERT_TRUE(probe.opened) << name;
+        frames += probe.Find(AVMEDIA_TYPE_VIDEO)->packets;
+        ++pieces;
+        if (std::filesystem::exists(PieceOutputName(Path("sized.avi"), piece + 1))) {
+            // A piece stops once it is beyond its limit: by at most a few frames.
+            EXPECT_GT(std::filesystem::file_size(name), 10000u) << name;
+            EXPECT_LT(std::filesystem::file_size(name), 20000u) << name;
+        }
+    }
+    EXPECT_GE(pieces, 3);
+    EXPECT_EQ(frames, Probe(Clips().clip).Find(AVMEDIA_TYPE_VIDEO)->packets);
+}
+
+TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
+    const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("whole.avi"), "-threads 2 -vcodec mpeg4" + kAudio));
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    EXPECT_TRUE(Probe(Path("whole.avi")).opened);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "whole - 01.avi"));
+}
+
+TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
+    Slowly slowly;
+    CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("cut.avi"), "-vcodec mpeg4 -t 1" + kAudio));
+    // Piece 1 covers 0 to 39.6, piece 2 39.6 to 79.2.
+    ASSERT_TRUE(WaitForProgress(encoder, 45.0f));
+    encoder.Pause();
+    EXPECT_LT(encoder.GetProgress(), 79.0f);
+    encoder.Stop();
+    EXPECT_EQ(encoder.State(), kEncoderStopped);
+    EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
+
+    const ProbeResult first = Probe(Path("cut - 01.avi"));
+    ASSERT_TRUE(first.opened);
+    EXPECT_NEAR(first.Find(AVMEDIA_TYPE_VIDEO)->duration, 1.0, kFrame + 1e-6);
+    const ProbeResult second = Probe(Path("cut - 02.avi"));
+    ASSERT_TRUE(second.opened);  // cut short, with its trailer
+    ASSERT_NE(second.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_LT(second.Find(AVMEDIA_TYPE_VIDEO)->duration, 0.9);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "cut - 03.avi"));
+}
+
+TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
+    Slowly slowly;
+    CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("paused.avi"), "-vcodec mpeg4" + kAudio));
+    ASSERT_TRUE(WaitForProgress(encoder, 20.0f));
+    encoder.Pause();
+    EXPECT_EQ(encoder.State(), kEncoderPaused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pass in progress ends
+    const float held = encoder.GetProgress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(encoder.GetProgress(), held);
+    EXPECT_EQ(encoder.State(), kEncoderPaused);
+    encoder.Resume();
+    ASSERT_TRUE(WaitForEnd(encoder));
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    // An ended job is neither paused nor resumed.
+    encoder.Pause();
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    EXPECT_EQ(Probe(Path("paused.avi")).Find(AVMEDIA_TYPE_VIDEO)->packets,
+              Probe(Clips().clip).Find(AVMEDIA_TYPE_VIDEO)->packets);
+}
+
+TEST_F(FFMpegEncoderTest, MissingSubtitleFileConvertsWithoutSubtitles) {
+    EncoderJob job = MakeJob(Clips().clip, Path("nosubs.avi"), "-vcodec mpeg4" + kAudio);
+    job.subtitleMode = EncoderJob::kSubtitleFile;
+    job.subtitlePath = Path("missing.srt");
+    const CEncoder& encoder = Convert(job);
+    EXPECT_FALSE(dynamic_cast<const CFFMpegEncoder&>(encoder).HasSubtitles());
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    EXPECT_TRUE(Probe(Path("nosubs.avi")).opened);
+}
+
+TEST_F(FFMpegEncoderTest, BurntInSubtitleChangesTheBottomOfThePicture) {
+    WriteFileBytes(dir_ / "text.srt", "1\r\n00:00:00,000 --> 00:00:05,000\r\nHELLO WORLD\r\n\r\n");
+    const std::string options = "-vcodec mpeg4 -qscale 2" + kAudio;
+    EncoderJob job = MakeJob(Clips().clip, Path("subs.avi"), options);
+    job.subtitleMode = EncoderJob::kSubtitleFile;
+    job.subtitlePath = Path("text.srt");
+    job.subtitleFontSize = 24;
+    const CEncoder& with = Convert(job);
+    EXPECT_TRUE(dynamic_cast<const CFFMpegEncoder&>(with).HasSubtitles());
+    EXPECT_EQ(with.State(), kEncoderCompleted);
+    EXPECT_EQ(Convert(MakeJob(Clips().clip, Path("plain.avi"), options)).State(), kEncoderCompleted);
+
+    const Picture subs = DecodePicture(Path("subs.avi"), 1.0);
+    const Picture plain = DecodePicture(Path("plain.avi"), 1.0);
+    ASSERT_EQ(subs.luma.size(), plain.luma.size());
+    int changed_bottom = 0;
+    int changed_top = 0;
+    for (int y = 0; y < subs.height; ++y) {
+        for (int x = 0; x < subs.width; ++x) {
+            if (std::abs(subs.At(x, y) - plain.At(x, y)) > 48) {
+                ++(y >= subs.height * 2 / 3 ? changed_bottom : changed_top);
+            }
+        }
+    }
+    EXPECT_GT(changed_bottom, 100);
+    EXPECT_LT(changed_top, 20);
+}
+
+}  // namespace
+}  // namespace vidmill::test

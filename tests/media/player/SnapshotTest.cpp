@@ -1,0 +1,105 @@
+#include "PlayerTestSupport.h"
+#include "media/player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+namespace vidmill::test {
+namespace {
+
+constexpr milliseconds kPlayLimit{15000};
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;   // rows stored bottom-up
+    std::vector<uint8_t> bgr;  // top-down, 3 bytes a pixel
+};
+
+int32_t ReadInt32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(value);
+}
+
+// A 24-bit BMP file as written by the BMP encoder.
+Bitmap ReadBitmap(const std::filesystem::path& path) {
+    const std::string bytes = ReadFileBytes(path);
+    Bitmap bitmap;
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return bitmap;
+    const auto offset = static_cast<size_t>(ReadInt32(bytes, 10));
+    bitmap.width = ReadInt32(bytes, 18);
+    bitmap.height = ReadInt32(bytes, 22);
+    if (ReadInt32(bytes, 28) >> 16 != 0 || (ReadInt32(bytes, 28) & 0xFFFF) != 24) return {};
+    const auto row = static_cast<size_t>((bitmap.width * 3 + 3) / 4 * 4);
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bytes.size() < offset + row * static_cast<size_t>(bitmap.height)) {
+        return {};
+    }
+    for (int y = bitmap.height - 1; y >= 0; --y) {
+        const char* line = bytes.data() + offset + row * static_cast<size_t>(y);
+        bitmap.bgr.insert(bitmap.bgr.end(), line, line + bitmap.width * 3);
+    }
+    return bitmap;
+}
+
+// Mean difference per colour value between a bitmap and a shown picture of the same size.
+double Difference(const Bitmap& bitmap, const RecordingSink::Shown& shown) {
+    double total = 0;
+    const size_t pixels = bitmap.bgr.size() / 3;
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t c = 0; c < 3; ++c) total += std::abs(bitmap.bgr[i * 3 + c] - shown.pixels[i * 4 + c]);
+    }
+    return total / static_cast<double>(pixels * 3);
+}
+
+using SnapshotTest = PlayerTest;
+
+TEST_F(SnapshotTest, OnePendingSnapshotIsWrittenWithTheNextPictureAtTheCodedSize) {
+    const auto first = dir_ / "Holiday (1).bmp";
+    const auto ignored = dir_ / "Holiday (2).bmp";
+    const auto later = dir_ / "Holiday (3).bmp";
+    EXPECT_EQ(RequestSnapshot(first.string()), -1) << "no player yet";
+
+    // The screen is unknown, so pictures show at the video's size and compare with the file.
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(Clips().video, sink), kPlayerStarted);
+    ASSERT_TRUE(sink->WaitForCount(5, kPlayLimit));
+    PausePlayer();
+    const size_t paused_count = sink->WaitForQuiet(milliseconds(200));  // what was decoded shows
+
+    EXPECT_EQ(RequestSnapshot(first.string()), 0);
+    EXPECT_EQ(RequestSnapshot(ignored.string()), 0);  // one is pending: ignored
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(first)) << "written while no picture was shown";
+    ResumePlayer();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(first); }, kPlayLimit));
+    ASSERT_TRUE(sink->WaitForCount(paused_count + 1, kPlayLimit));
+
+    const Bitmap bitmap = ReadBitmap(first);
+    ASSERT_EQ(bitmap.width, 160);
+    ASSERT_EQ(bitmap.height, 120);
+    // The file holds the first picture shown after the request, not a neighbour.
+    const auto shown = sink->Pictures();
+    size_t best = 0;
+    double best_difference = std::numeric_limits<double>::max();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double difference = Difference(bitmap, shown[i]);
+        if (difference < best_difference) {
+            best_difference = difference;
+            best = i;
+        }
+    }
+    EXPECT_EQ(best, paused_count);
+    EXPECT_LT(best_difference, 3.0);
+
+    // Once written, the next request is taken; the ignored one never was.
+    EXPECT_EQ(RequestSnapshot(later.string()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(later); }, kPlayLimit));
+    EXPECT_FALSE(std::filesystem::exists(ignored));
+}
+
+}  // namespace
+}  // namespace vidmill::test

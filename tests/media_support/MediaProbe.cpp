@@ -1,0 +1,179 @@
+#include "MediaProbe.h"
+
+#include "av/AvError.h"
+#include "av/CodecLock.h"
+#include "av/Handles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vidmill::test {
+
+const StreamInfo* ProbeResult::Find(AVMediaType type) const {
+    for (const StreamInfo& info : streams) {
+        if (info.type == type) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+ProbeResult Probe(const std::string& path) {
+    ProbeResult result;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        return result;
+    }
+    av::InputFormatPtr ic(raw);
+    if (avformat_find_stream_info(ic.get(), nullptr) < 0) {
+        return result;
+    }
+    result.opened = true;
+    result.format = ic->iformat->name;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        const AVCodecParameters* par = ic->streams[i]->codecpar;
+        StreamInfo info;
+        info.type = par->codec_type;
+        info.codec = avcodec_get_name(par->codec_id);
+        info.width = par->width;
+        info.height = par->height;
+        info.sample_rate = par->sample_rate;
+        info.channels = par->ch_layout.nb_channels;
+        result.streams.push_back(info);
+    }
+    av::PacketPtr packet = av::MakePacket();
+    std::vector<int64_t> first(ic->nb_streams, av::kNoPts);
+    while (av_read_frame(ic.get(), packet.get()) >= 0) {
+        const auto index = static_cast<size_t>(packet->stream_index);
+        StreamInfo& info = result.streams[index];
+        const AVRational tb = ic->streams[index]->time_base;
+        ++info.packets;
+        const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+        if (ts != av::kNoPts) {
+            if (first[index] == av::kNoPts || ts < first[index]) {
+                first[index] = ts;
+            }
+            const double end = static_cast<double>(ts - first[index] + packet->duration) * av_q2d(tb);
+            info.duration = std::max(info.duration, end);
+        }
+        av_packet_unref(packet.get());
+    }
+    return result;
+}
+
+namespace {
+
+// Decodes the first stream of the type; calls take(frame) until it returns true.
+template <typename Take>
+void DecodeStream(const std::string& path, AVMediaType type, Take take) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        return;
+    }
+    av::InputFormatPtr ic(raw);
+    if (avformat_find_stream_info(ic.get(), nullptr) < 0) {
+        return;
+    }
+    const int index = av_find_best_stream(ic.get(), type, -1, -1, nullptr, 0);
+    if (index < 0) {
+        return;
+    }
+    AVStream* st = ic->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    dec->pkt_timebase = st->time_base;
+    if (av::OpenCodecContext(dec.get(), codec, nullptr) < 0) {
+        return;
+    }
+    av::PacketPtr packet = av::MakePacket();
+    av::FramePtr frame = av::MakeFrame();
+    bool done = false;
+    auto drain = [&] {
+        while (!done && avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
+            const int64_t ts = frame->best_effort_timestamp;
+            done = take(frame.get(), ts == av::kNoPts ? 0.0 : static_cast<double>(ts) * av_q2d(st->time_base));
+            av_frame_unref(frame.get());
+        }
+    };
+    while (!done && av_read_frame(ic.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(dec.get(), packet.get());
+            drain();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(dec.get(), nullptr);
+    drain();
+    av::FreeCodecContext(dec);
+}
+
+}  // namespace
+
+Picture DecodePicture(const std::string& path, double at_seconds) {
+    Picture picture;
+    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double time) {
+        if (time + 1e-6 < at_seconds) {
+            return false;
+        }
+        picture.width = frame->width;
+        picture.height = frame->height;
+        picture.luma.resize(static_cast<size_t>(frame->width * frame->height));
+        // The Y plane as coded (limited range: black is 16), whatever the format.
+        const auto format = static_cast<AVPixelFormat>(frame->format);
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+        const bool yuv = (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 && desc->comp[0].depth == 8 &&
+                         desc->comp[0].step == 1;
+        if (yuv) {
+            for (int y = 0; y < frame->height; ++y) {
+                std::copy_n(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], frame->width,
+                            picture.luma.begin() + static_cast<ptrdiff_t>(y) * frame->width);
+            }
+            return true;
+        }
+        SwsContext* sws = sws_getContext(frame->width, frame->height, format, frame->width, frame->height,
+                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t* dst[4] = {picture.luma.data(), nullptr, nullptr, nullptr};
+        int lines[4] = {frame->width, 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
+        sws_freeContext(sws);
+        return true;
+    });
+    return picture;
+}
+
+double AudioLevel(const std::string& path) {
+    double sum = 0.0;
+    int64_t count = 0;
+    DecodeStream(path, AVMEDIA_TYPE_AUDIO, [&](AVFrame* frame, double /*time*/) {
+        const auto format = static_cast<AVSampleFormat>(frame->format);
+        const int channels = frame->ch_layout.nb_channels;
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        for (int c = 0; c < channels; ++c) {
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                const int plane = planar ? c : 0;
+                const int slot = planar ? i : i * channels + c;
+                double v = 0.0;
+                switch (av_get_packed_sample_fmt(format)) {
+                case AV_SAMPLE_FMT_S16:
+                    v = reinterpret_cast<const int16_t*>(frame->extended_data[plane])[slot] / 32768.0;
+                    break;
+                case AV_SAMPLE_FMT_FLT:
+                    v = reinterpret_cast<const float*>(frame->extended_data[plane])[slot];
+                    break;
+                case AV_SAMPLE_FMT_S32:
+                    v = reinterpret_cast<const int32_t*>(frame->extended_data[plane])[slot] / 2147483648.0;
+                    break;
+                default:
+                    break;
+                }
+                sum += v * v;
+                ++count;
+            }
+        }
+        return false;
+    });
+    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+}  // namespace vidmill::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "av/FFmpeg.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reading back what a conversion wrote: streams, packets, pictures and sound.
+namespace vidmill::test {
+
+struct StreamInfo {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    std::string codec;
+    int width = 0, height = 0;
+    int sample_rate = 0, channels = 0;
+    int64_t packets = 0;
+    double duration = 0.0;  // seconds, from the last packet's end
+};
+
+struct ProbeResult {
+    bool opened = false;
+    std::string format;  // the demuxer's name, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
+    std::vector<StreamInfo> streams;
+    const StreamInfo* Find(AVMediaType type) const;
+};
+
+// Opens a file with the libraries and counts its packets per stream.
+ProbeResult Probe(const std::string& path);
+
+// The first decoded picture at or after the given time, as 8-bit grey (luma).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> luma;
+    int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
+};
+Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
+
+// Root mean square of the decoded audio, on a 0..1 scale.
+double AudioLevel(const std::string& path);
+
+}  // namespace vidmill::test
