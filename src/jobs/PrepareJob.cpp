@@ -1,0 +1,29 @@
+#include "jobs/PrepareJob.h"
+
+#include "catalogue/JobComposition.h"
+#include "jobs/TaskLog.h"
+
+#include <algorithm>
+
+namespace vidmill {
+
+bool PrepareJob(VideoTask& task) {
+    JobRequest request;
+    request.outputFolder = task.outputFolder;
+    // An argument string cannot carry a double quote, so the output's name has an
+    // apostrophe in its place.
+    request.sourceName = task.name;
+    std::replace(request.sourceName.begin(), request.sourceName.end(), '"', '\'');
+    request.sourceWidth = task.media.hasVideo != 0 ? DisplayWidth(task.media) : 0;
+    request.sourceHeight = task.media.hasVideo != 0 ? task.media.height : 0;
+    request.keepAspect = task.keepAspect;
+    request.subtitleChoice = task.subtitleChoice;
+    request.subtitlePath = task.subtitlePath;
+    if (ComposeJob(task.profile, request, task.job)) {
+        return true;
+    }
+    AppendToTaskLog(task.log, "Cannot create an output file in \"" + task.outputFolder + "\"\n");
+    return false;
+}
+
+}  // namespace vidmill
