@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtDesktopShell.h"
 #include "SingleInstance.h"
 #include "UpdateHooks.h"
 #include "core/VidmillCore.h"
@@ -43,6 +44,7 @@ private:
 
     VidmillCore core_;
     UpdateHooks updates_;
+    QtDesktopShell shell_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CMainFrame> frame_;
     int exitCode_ = 0;

@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CButtonBarWnd.h"
+#include "CommandIds.h"
 #include "FrameEvents.h"
 #include "FrameLayout.h"
 #include "MenuResources.h"
@@ -8,6 +9,7 @@
 #include "WindowPlacement.h"
 #include "app/FramePoster.h"
 #include "core/VidmillCore.h"
+#include "panels/BatchNotifier.h"
 #include "panels/CListWnd.h"
 #include "panels/CMainWnd.h"
 #include "panels/CParamWnd.h"
@@ -28,7 +30,11 @@ constexpr int kIdleUpdateMs = 250;
 }  // namespace
 
 CMainFrame::CMainFrame(VidmillCore& core, QWidget* parent)
-    : QMainWindow(parent), core_(core), settings_(core.settings()), commands_(this) {
+    : QMainWindow(parent),
+      core_(core),
+      settings_(core.settings()),
+      commands_(this),
+      tasks_(Encoders(), core.settings()) {
     setObjectName(QStringLiteral("MainFrame"));
     setMinimumSize(kMinimumFrameSize);
     setWindowIcon(ProgramIcon());
@@ -64,16 +70,24 @@ CMainFrame::~CMainFrame() {
     SetFrameEventTarget(nullptr);
     delete logWindow_;
     tray_.Remove();
+    // The panels refer to the tasks: they go first, then the running jobs are stopped.
+    delete client_;
+    tasks_.RemoveAllTasks();
 }
 
 void CMainFrame::CreatePanels() {
     buttonBar_ = new CButtonBarWnd(Languages(), client_);
     buttonBar_->BindCommands(commands_);
-    listWnd_ = new CListWnd(client_);
+    listWnd_ = new CListWnd(core_, tasks_, client_);
     mainWnd_ = new CMainWnd(core_, *this, client_);
     mainWnd_->BindCommands(commands_);
-    paramWnd_ = new CParamWnd(client_);
+    paramWnd_ = new CParamWnd(core_, tasks_, client_);
     playerWnd_ = new CPlayerWnd(client_);
+    listWnd_->SetPanels(paramWnd_, playerWnd_);
+    notifier_ = new BatchNotifier(this);
+    listWnd_->SetNotifier(notifier_);
+    connect(notifier_, &BatchNotifier::clicked, this, &CMainFrame::BringForward);
+    connect(listWnd_, &CListWnd::closeProgramRequested, this, [this] { commands_.Execute(cmd::kExit); });
 }
 
 const LangMgr& CMainFrame::Languages() const { return core_.languages(); }
@@ -167,7 +181,13 @@ bool CMainFrame::event(QEvent* event) {
         break;
     case msg::kParamChange:
     case msg::kParamChange2:
-        listWnd_->OnParamChange(type, message->wParam(), message->lParam());
+        if (const auto* change = dynamic_cast<const ParamChangeEvent*>(message)) {
+            if (type == msg::kParamChange) {
+                listWnd_->ApplyParameterText(change->key(), change->text());
+            } else {
+                listWnd_->ApplyParameterIndex(change->key(), change->index());
+            }
+        }
         break;
     case msg::kLogWindow:
         OnLogWindow(message->wParam());

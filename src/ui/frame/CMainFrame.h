@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "PopupMenu.h"
 #include "panels/ProfileTarget.h"
+#include "jobs/VideoManager.h"
 #include "tray/CTrayIcon.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QMenuBar;
 
 namespace vidmill {
 
+class BatchNotifier;
 class CButtonBarWnd;
 class CListWnd;
 class CMainWnd;
@@ -44,6 +46,8 @@ public:
     CMainWnd* MainWnd() const { return mainWnd_; }
     CParamWnd* ParamWnd() const { return paramWnd_; }
     CPlayerWnd* PlayerWnd() const { return playerWnd_; }
+    // The conversion tasks the task list shows.
+    CVideoManager& Tasks() { return tasks_; }
     CTrayIcon& TrayIcon() { return tray_; }
 
     // Lays the menu bar and the panels out over the client area.
@@ -66,6 +70,9 @@ public:
     // A second start asked for this window: back from the notification area when the
     // program minimises there, then to the front.
     void ComeForward();
+    // The user asked for the window (a click on a desktop notification): shown again
+    // from wherever it was, and to the front.
+    void BringForward();
     QString TrayTooltipText() const;
 
     // Files named on the command line or handed over by a second start.
@@ -110,6 +117,7 @@ private:
     VidmillCore& core_;
     AppSettings& settings_;
     CommandTable commands_;
+    CVideoManager tasks_;
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     CButtonBarWnd* buttonBar_ = nullptr;
@@ -117,6 +125,7 @@ private:
     CMainWnd* mainWnd_ = nullptr;
     CParamWnd* paramWnd_ = nullptr;
     CPlayerWnd* playerWnd_ = nullptr;
+    BatchNotifier* notifier_ = nullptr;
     QPointer<QWidget> logWindow_;
     std::function<QWidget*(CMainFrame&)> logWindowFactory_;
     CTrayIcon tray_;
