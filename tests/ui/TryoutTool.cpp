@@ -4,8 +4,10 @@
 // each step as PNG files, for people to look at. Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/vidmill-ui-tryout OUTDIR
 // Without LOOK and LANGUAGE it goes through every look in English and Simplified Chinese.
-// "vidmill-ui-tryout --screen FILE" saves what the whole screen shows (to look at the
+// "vidmill-ui-tryout --convert OUTDIR" converts a folder of generated clips through the
+// window, step by step. "vidmill-ui-tryout --screen FILE" saves what the whole screen shows (to look at the
 // real program started on the same display).
+#include "TryoutConversion.h"
 #include "UiTestSupport.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCustomSplitDlg.h"
@@ -215,6 +217,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    if (argc == 3 && std::strcmp(argv[1], "--convert") == 0) {
+        return vidmill::TryConversion(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && std::strcmp(argv[1], "--screen") == 0) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
