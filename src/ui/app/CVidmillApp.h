@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtDesktopShell.h"
+#include "QuitOnSignal.h"
 #include "SingleInstance.h"
 #include "UpdateHooks.h"
 #include "core/VidmillCore.h"
@@ -46,6 +47,7 @@ private:
     UpdateHooks updates_;
     QtDesktopShell shell_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<QuitOnSignal> quitOnSignal_;
     std::unique_ptr<CMainFrame> frame_;
     int exitCode_ = 0;
 };
