@@ -16,10 +16,11 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
-                   probe, tool_version, write_report)
+from bench import (Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
+                   probe, publish, tool_version)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
+BATCH_SECTION = "# Batch benchmark"
 PROFILE = "DivX Movie"
 # The profile's settings ("-vcodec mpeg4 -vtag DX50 -vb 1200 -acodec libmp3lame -ab 128
 # -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
@@ -138,10 +139,7 @@ def main():
     lines += ["", f"Target: the batch at most {TARGET:.2f} x the sequential ffmpeg wall time "
               "(ratios above it in bold).", ""]
     report = "\n".join(lines)
-    print(report)
-    if args.write:
-        write_report(args.write, report, batch=True)
-        print(f"batch: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "batch")
     return 1 if failures else 0
 
 

@@ -11,6 +11,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -23,8 +24,6 @@ TARGET_CPU = 1.00
 TARGET_RSS = 1.20
 
 DURATION_TOLERANCE = 0.5  # seconds between output and source duration
-
-BATCH_SECTION = "# Batch benchmark"
 
 
 @dataclass
@@ -239,23 +238,33 @@ def git_revision(repo):
         return "unknown"
 
 
-def write_report(path, report, batch):
-    """Puts the report into the file: the batch benchmark's section (from BATCH_SECTION to
-    the end) when batch is set, else everything before it; the other part is kept."""
+def write_report(path, report):
+    """Puts the report into the file in place of the section with the same title (its first
+    line, a "# " heading), or after the other sections; the other sections are kept."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
         text = ""
-    at = text.find(BATCH_SECTION)
-    head, tail = (text[:at], text[at:]) if at >= 0 else (text, "")
-    if batch:
-        tail = report
-    else:
-        head = report
-    parts = [part.rstrip("\n") for part in (head, tail) if part.strip()]
+    sections = [part for part in re.split(r"(?m)^(?=# )", text) if part.strip()]
+    title = report.split("\n", 1)[0]
+    replaced = False
+    for i, section in enumerate(sections):
+        if section.split("\n", 1)[0] == title:
+            sections[i] = report
+            replaced = True
+    if not replaced:
+        sections.append(report)
     with open(path, "w") as f:
-        f.write("\n\n".join(parts) + "\n")
+        f.write("\n\n".join(part.rstrip("\n") for part in sections) + "\n")
+
+
+def publish(report, path, name):
+    """Prints the report and, when a path is given, puts it into that file (write_report)."""
+    print(report)
+    if path:
+        write_report(path, report)
+        print(f"{name}: report written to {path}", file=sys.stderr)
 
 
 def build_report(args, jobs, tallies, load_before):
@@ -382,10 +391,7 @@ def main():
                         print(f"bench: last lines of {log}:\n{tail}", file=sys.stderr)
 
     report, _ = build_report(args, jobs, tallies, load_before)
-    print(report)
-    if args.write:
-        write_report(args.write, report, batch=False)
-        print(f"bench: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "bench")
     if failures:
         print(f"bench: {failures} run(s) failed; logs in {log_dir}", file=sys.stderr)
         return 1

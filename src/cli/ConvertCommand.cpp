@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <map>
 
+#include <unistd.h>
+
 namespace vidmill::cli {
 namespace {
 
@@ -56,6 +58,10 @@ std::string PrepareOutputFolder(const std::string& folder, std::FILE* err) {
     fs::create_directories(path, error);
     if (!fs::is_directory(path, error)) {
         std::fprintf(err, "vidmill-cli: cannot create the output folder \"%s\"\n", path.c_str());
+        return {};
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        std::fprintf(err, "vidmill-cli: cannot write into the output folder \"%s\"\n", path.c_str());
         return {};
     }
     std::string text = path.string();
@@ -114,6 +120,8 @@ const char* ResultOf(int state) {
         return "completed";
     case kTaskStopped:
         return "stopped";
+    case kTaskReady:
+        return "not started";
     default:
         return "failed";
     }
@@ -127,11 +135,16 @@ public:
     CVideoManager& manager() { return manager_; }
 
     // Adds a task for every file that can be converted; the others become rows of
-    // the closing table. The ids of the tasks.
+    // the closing table. The ids of the tasks. A stop signal ends the adding: *signal
+    // is then its number.
     std::vector<int> AddTasks(const std::vector<InputFile>& inputs, const ConvertSetting& profile,
-                              const ConvertChoices& choices, ProgressView& view) {
+                              const ConvertChoices& choices, ProgressView& view, RunSignals& signals, int& signal) {
         std::vector<int> ids;
         for (size_t i = 0; i < inputs.size(); ++i) {
+            signal = signals.Wait(std::chrono::milliseconds(0));
+            if (signal != 0) {
+                break;
+            }
             view.Probing(i, inputs.size());
             const InputFile& input = inputs[i];
             std::string reason;
@@ -166,9 +179,9 @@ public:
     void NotConverted(const InputProblem& problem) {
         SummaryRow row;
         row.task = problem.label;
-        row.result = "refused";
+        row.result = problem.named ? "refused" : "skipped";
         notConverted_.push_back(row);
-        reasons_.push_back(problem.label + ": refused: " + problem.reason);
+        reasons_.push_back(problem.label + ": " + row.result + ": " + problem.reason);
     }
 
     // Starts the tasks and polls them every second until all have ended or a stop
@@ -185,7 +198,7 @@ public:
             }
             signal = signals.Wait(kPollInterval);
             if (signal != 0) {
-                manager_.StopTasks(ids);
+                Stop(ids);
             } else {
                 manager_.PollProgress();
             }
@@ -246,6 +259,22 @@ public:
     }
 
 private:
+    // Stops the run: the queued tasks first, so that no job starts any more; then the
+    // jobs that completed since the last poll are counted as such, and the others stop.
+    void Stop(const std::vector<int>& ids) {
+        std::vector<int> queued;
+        for (const int id : ids) {
+            const VideoTask* task = manager_.FindTask(id);
+            if (task != nullptr && task->state == kTaskQueued) {
+                queued.push_back(id);
+            }
+        }
+        if (!queued.empty()) {
+            manager_.StopTasks(queued);
+        }
+        manager_.PollProgress();
+        manager_.StopTasks(ids);
+    }
     void Deliver(TaskTextQueue& text) {
         for (const auto& [jobId, line] : text.Take()) {
             manager_.AppendTaskText(jobId, line);
@@ -299,16 +328,18 @@ int RunConvert(VidmillCore& core, const ConvertOptions& options) {
         run.NotConverted(problem);
     }
     ProgressView probing(stdout, terminal, {});
-    const std::vector<int> ids = run.AddTasks(inputs, profile, options.choices, probing);
+    int signal = 0;
+    const std::vector<int> ids = run.AddTasks(inputs, profile, options.choices, probing, signals, signal);
 
     ProgressView view(stdout, terminal, run.labels());
-    int signal = 0;
-    if (ids.empty()) {
+    if (signal != 0) {
+        view.Print("Stopped while reading the files");
+    } else if (ids.empty()) {
         view.Print("Nothing to convert");
     } else {
         view.Print("Converting " + std::to_string(ids.size()) + (ids.size() == 1 ? " file" : " files") + " to " +
                    DisplayText(core.languages(), profile.name) + " (." + profile.extname + ") into " + folder + ", " +
-                   std::to_string(g_maxTasks.load()) + " at a time");
+                   std::to_string(std::min<size_t>(ids.size(), static_cast<size_t>(g_maxTasks.load()))) + " at a time");
         signal = run.Run(folder, ids, view, signals, text);
     }
     const bool converted = run.Report(stdout, terminal, folder);

@@ -6,9 +6,36 @@
 #include <filesystem>
 
 namespace vidmill::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sub-folders below the folder (links not followed) that cannot be listed, so that
+// their files are missing from a collection; as paths below the folder.
+std::vector<std::string> UnreadableFolders(const fs::path& folder) {
+    std::vector<std::string> unreadable;
+    std::vector<fs::path> pending{folder};
+    while (!pending.empty()) {
+        const fs::path current = std::move(pending.back());
+        pending.pop_back();
+        std::error_code error;
+        for (fs::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                pending.push_back(it->path());
+            }
+        }
+        if (error && current != folder) {
+            unreadable.push_back(current.lexically_relative(folder).string());
+        }
+    }
+    std::sort(unreadable.begin(), unreadable.end());
+    return unreadable;
+}
+
+}  // namespace
 
 std::vector<InputFile> CollectInputs(const std::vector<std::string>& args, std::vector<InputProblem>& problems) {
-    namespace fs = std::filesystem;
     std::vector<InputFile> inputs;
     for (const std::string& arg : args) {
         std::error_code error;
@@ -29,6 +56,9 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string>& args, std::
         std::sort(files.begin(), files.end());
         for (const std::string& file : files) {
             inputs.push_back({file, fs::path(file).lexically_relative(arg).string(), false});
+        }
+        for (const std::string& folder : UnreadableFolders(arg)) {
+            problems.push_back({folder + "/", "the folder cannot be read", false});
         }
     }
     return inputs;

@@ -97,11 +97,13 @@ std::string ProgressView::TotalLine(const CVideoManager& manager, std::int64_t n
     double sum = 0.0;
     int done = 0;
     int failed = 0;
+    int stopped = 0;
     const auto& tasks = manager.tasks();
     for (const auto& task : tasks) {
         sum += Ended(task->state) ? 1.0 : task->state == kTaskQueued ? 0.0 : Fraction(task->progress);
         done += task->state == kTaskCompleted ? 1 : 0;
-        failed += task->state == kTaskFailed || task->state == kTaskStopped ? 1 : 0;
+        failed += task->state == kTaskFailed ? 1 : 0;
+        stopped += task->state == kTaskStopped ? 1 : 0;
     }
     const double fraction = tasks.empty() ? 1.0 : sum / static_cast<double>(tasks.size());
     const std::string count = std::to_string(done) + (labelWidth_ >= 16 ? " of " : "/") + std::to_string(tasks.size());
@@ -109,6 +111,9 @@ std::string ProgressView::TotalLine(const CVideoManager& manager, std::int64_t n
                        Bar(fraction, barWidth_) + PadLeft(std::to_string(static_cast<int>(fraction * 100.0)) + "%", 5);
     if (failed > 0) {
         line += "  " + Coloured(terminal_, "31", std::to_string(failed) + " failed");
+    }
+    if (stopped > 0) {
+        line += "  " + Coloured(terminal_, "33", std::to_string(stopped) + " stopped");
     }
     return line + "  " + FormatDuration(static_cast<int>((nowTicks - firstTicks_) / 1000)) + " elapsed";
 }

@@ -3,6 +3,7 @@
 #include "app/FileUtils.h"
 #include "app/ProcessFlags.h"
 #include "app/TextFormat.h"
+#include "jobs/JobArguments.h"
 #include "jobs/PrepareJob.h"
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
@@ -69,9 +70,18 @@ int CVideoManager::IndexOfTask(int id) const {
 }
 
 void CVideoManager::DeleteUnfinishedOutput(const VideoTask& task) const {
-    if (settings_.del_uncompleted && !task.job.outputPath.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(task.job.outputPath, ignored);
+    if (!settings_.del_uncompleted || task.job.outputPath.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(task.job.outputPath, ignored);
+    // A split job's output is its numbered pieces, the one cut short among them; the
+    // job's name was chosen with no pieces beside it, so those found are its own.
+    if (IsSplitJob(task.job.options)) {
+        int piece = 1;
+        while (std::filesystem::remove(PieceOutputName(task.job.outputPath, piece), ignored)) {
+            ++piece;
+        }
     }
 }
 

@@ -2,15 +2,22 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace vidmill {
 namespace {
 
-// The shortest text that reads back as the same value, with a point in any locale.
+// The shortest text that reads back as the same value, with a point in any locale and
+// without an exponent (a duration of 2 s is "2000000", not "2e+06").
 template <typename Number>
 std::string NumberText(Number value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    char text[400];
+    std::to_chars_result result{};
+    if constexpr (std::is_floating_point_v<Number>) {
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    } else {
+        result = std::to_chars(text, text + sizeof text, value);
+    }
     return std::string(text, result.ptr);
 }
 

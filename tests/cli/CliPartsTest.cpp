@@ -1,14 +1,21 @@
 #include "catalogue/Catalogue.h"
 #include "cli/ConvertChoices.h"
 #include "cli/ConvertOptions.h"
+#include "cli/InputFiles.h"
 #include "cli/JsonText.h"
 #include "cli/ProfileLookup.h"
 #include "cli/TerminalText.h"
 #include "i18n/LangMgr.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +92,45 @@ TEST(ParseConvertOptions, ReadsEveryOptionInBothFormsAndFilesAfterDoubleDash) {
 }
 
 // The choices land in the parameters the panel would change, with the panel's values.
+// Folders give their files in name order below them; hidden files and links to folders
+// are left out; what cannot be read is reported, refused when named.
+TEST(CollectInputs, ListsFolderFilesInNameOrderAndReportsWhatCannotBeRead) {
+    namespace fs = std::filesystem;
+    const TempDir dir;
+    fs::create_directories(dir / "films" / "b sub");
+    for (const char* name : {"films/z.mp4", "films/a \"q\".mkv", "films/.hidden.mp4", "films/b sub/c.avi", "one.mp4"}) {
+        WriteFileBytes(dir / name, "x");
+    }
+    fs::create_directory_symlink("..", dir / "films" / "up");
+    fs::create_directories(dir / "films" / "locked");
+    WriteFileBytes(dir / "films" / "locked" / "d.mp4", "x");
+    chmod((dir / "films" / "locked").c_str(), 0);
+    const bool locked_out = ::geteuid() != 0;  // the superuser reads any folder
+
+    std::vector<cli::InputProblem> problems;
+    const auto inputs =
+        cli::CollectInputs({(dir / "one.mp4").string(), (dir / "films").string(), (dir / "gone").string()}, problems);
+    chmod((dir / "films" / "locked").c_str(), 0755);
+    std::vector<std::string> labels;
+    for (const auto& input : inputs) {
+        labels.push_back(input.label + (input.named ? " (named)" : ""));
+    }
+    std::vector<std::string> expected{(dir / "one.mp4").string() + " (named)", "a \"q\".mkv", "b sub/c.avi"};
+    if (!locked_out) {
+        expected.push_back("locked/d.mp4");
+    }
+    expected.push_back("z.mp4");
+    EXPECT_EQ(labels, expected);
+    ASSERT_EQ(problems.size(), locked_out ? 2u : 1u);
+    EXPECT_EQ(problems.back().label, (dir / "gone").string());
+    EXPECT_TRUE(problems.back().named);
+    if (locked_out) {
+        EXPECT_EQ(problems.front().label, "locked/");
+        EXPECT_EQ(problems.front().reason, "the folder cannot be read");
+        EXPECT_FALSE(problems.front().named);
+    }
+}
+
 TEST(ApplyChoices, WritesSizeQualitySplitAndValuesIntoTheProfile) {
     ConvertSetting divx;
     ASSERT_TRUE(FindProfile(Shipped().catalogue, "DivX Movie", divx));

@@ -160,7 +160,8 @@ TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {
     EXPECT_FALSE(fs::exists(dir / "a.avi"));
 }
 
-// Ctrl+C stops the running job, removes its unfinished output and ends with 128 + 2.
+// Ctrl+C stops the running job, removes its unfinished output (every piece of a split
+// job) and ends with 128 + 2.
 TEST(ConvertCommand, AnInterruptStopsTheRunAndRemovesUnfinishedOutput) {
     const CliProgramFolder program;
     const TempDir dir;
@@ -169,19 +170,31 @@ TEST(ConvertCommand, AnInterruptStopsTheRunAndRemovesUnfinishedOutput) {
     WriteFileBytes(program.dir() / "Vidmill.xml",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Marvane><Basic><background>true</background>"
                    "<del_uncompleted>true</del_uncompleted></Basic></Marvane>\n");
-    bool sent = false;
-    const CliResult result = RunCli(program,
-                                    {"convert", "--output", (dir / "out").string(), (dir / "long.mp4").string()},
-                                    [&](const std::string& out, int pid) {
-                                        if (!sent && Contains(out, ": started -> ")) {
-                                            kill(pid, SIGINT);
-                                            sent = true;
-                                        }
-                                    });
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(result.status, 128 + SIGINT) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.out, "long.mp4: stopped")) << result.out;
-    EXPECT_FALSE(fs::exists(dir / "out" / "long.avi"));
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"whole", {}},
+        {"split", {"--set", "t=20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        std::vector<std::string> args{"convert", "--output", out.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back((dir / "long.mp4").string());
+        bool sent = false;
+        const CliResult result = RunCli(program, args, [&](const std::string& text, int pid) {
+            if (!sent && Contains(text, ": started -> ")) {
+                kill(pid, SIGINT);
+                sent = true;
+            }
+        });
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result.status, 128 + SIGINT) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out, "long.mp4: stopped")) << result.out;
+        EXPECT_TRUE(fs::is_empty(out)) << result.out;
+    }
 }
 
 TEST(ProbeCommand, PrintsEveryFieldOrJsonAndFailsForWhatCannotBeProbed) {

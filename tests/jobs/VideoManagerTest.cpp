@@ -249,6 +249,31 @@ TEST_F(TaskManagerTest, ACompletedTaskStartedAgainGetsANewOutputNameAndJob) {
     EXPECT_EQ(EncoderOf(1).output, Path("clip1 (1).avi"));
 }
 
+// A split job writes numbered pieces: its name passes over the pieces of an earlier
+// split job (whose empty output file is gone), and stopping it deletes its own pieces.
+TEST_F(TaskManagerTest, ASplitJobLeavesEarlierPiecesAloneAndLosesItsOwnOnStop) {
+    ConvertSetting split = AviProfile();
+    SubParameters limit;
+    limit.name = limit.key = "t";
+    limit.value = "60";
+    split.parameters.push_back(limit);
+    AddTasks(1, split);
+    WriteFileBytes(Path("clip1 - 01.avi"), "earlier piece");
+    manager_.StartTasks(dir_.folder(), {1});
+    ASSERT_EQ(State(1), R);
+    EXPECT_EQ(EncoderOf(1).output, Path("clip1 (1).avi"));
+    EXPECT_FALSE(fs::exists(Path("clip1.avi")));
+    WriteFileBytes(Path("clip1 (1) - 01.avi"), "piece");
+    WriteFileBytes(Path("clip1 (1) - 02.avi"), "cut short");
+
+    settings_.del_uncompleted = true;
+    manager_.StopTasks({1});
+    EXPECT_EQ(State(1), S);
+    EXPECT_FALSE(fs::exists(Path("clip1 (1) - 01.avi")));
+    EXPECT_FALSE(fs::exists(Path("clip1 (1) - 02.avi")));
+    EXPECT_EQ(ReadFileBytes(Path("clip1 - 01.avi")), "earlier piece");
+}
+
 TEST_F(TaskManagerTest, AJobThatCannotStartFailsItsTaskAndTheNextQueuedOneRuns) {
     TaskLimit limit(1);
     manager_.AddTask("song.mp4", Clips().clip, AviProfile("rm"));

@@ -135,12 +135,12 @@ TEST(StreamCodecName, FallsBackFromDecoderToDescriptorToTag) {
 TEST(MediaInfoFields, ListsEveryFieldWithPointDecimals) {
     MediaInfo info;
     info.frameRate = 29.97f;
-    info.duration = 1500000.0;
+    info.duration = 2000000.0;
     info.formatName = "Matroska / WebM";
     const auto fields = MediaInfoFields(info);
     ASSERT_EQ(fields.size(), 20u);
     EXPECT_STREQ(fields[0].key, "duration");
-    EXPECT_EQ(fields[0].value, "1500000");
+    EXPECT_EQ(fields[0].value, "2000000");
     EXPECT_EQ(fields[2].value, "Matroska / WebM");
     EXPECT_FALSE(fields[2].number);
     EXPECT_STREQ(fields[5].key, "frameRate");
