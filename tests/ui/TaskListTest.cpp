@@ -11,6 +11,7 @@
 #include "panels/CMainWnd.h"
 #include "panels/CParamWnd.h"
 #include "panels/CPlayerWnd.h"
+#include "controls/VolumeSpin.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,6 +71,14 @@ QStringList TaskNames(CListWnd& list) {
         names << QString::fromStdString(task->name);
     }
     return names;
+}
+
+// Rows a, b and c, with a and c selected.
+void AddThreeSelectingOuter(test::TaskListFixture& fixture, CListWnd& list) {
+    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4", "c.mp4"}));
+    list.List()->clearSelection();
+    list.List()->SetRowSelected(0, true);
+    list.List()->SetRowSelected(2, true);
 }
 
 // Closes the modal dialog that shows up next, keeping the texts of its table.
@@ -384,18 +393,22 @@ void TaskListTest::selectionDrivesTheOtherPanels() {
     list.List()->SetRowSelected(0, true);
     SetState(list, 1, kTaskRunning);
     list.SyncSelection();
-    QCOMPARE(params.ShownIds().size(), size_t{1});
+    QCOMPARE(params.ShownIds(), std::vector<int>{list.List()->Row(0)->data.taskId});
     QVERIFY(!params.FrameSizeList()->isEnabled());
+    // A running task alone is shown as it converts, and cannot be edited.
+    list.List()->SetRowSelected(0, false);
+    list.SyncSelection();
+    QCOMPARE(params.ShownIds(), std::vector<int>{list.List()->Row(1)->data.taskId});
+    QCOMPARE(params.FrameSizeList()->currentText(), QStringLiteral("Auto"));
+    QVERIFY(!params.FrameSizeList()->isEnabled());
+    QVERIFY(!params.Volume()->isEnabled());
     SetState(list, 1, kTaskReady);
 }
 
 void TaskListTest::chooserAppliesTheProfileToTheSelection() {
     test::TaskListFixture fixture;
     CListWnd& list = *fixture.frame().ListWnd();
-    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4", "c.mp4"}));
-    list.List()->clearSelection();
-    list.List()->SetRowSelected(0, true);
-    list.List()->SetRowSelected(2, true);
+    AddThreeSelectingOuter(fixture, list);
     SetState(list, 2, kTaskPaused);
     int group = 0;
     int profile = 0;
@@ -415,10 +428,7 @@ void TaskListTest::chooserAppliesTheProfileToTheSelection() {
 void TaskListTest::removingRowsRemovesTasks() {
     test::TaskListFixture fixture;
     CListWnd& list = *fixture.frame().ListWnd();
-    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4", "c.mp4"}));
-    list.List()->clearSelection();
-    list.List()->SetRowSelected(0, true);
-    list.List()->SetRowSelected(2, true);
+    AddThreeSelectingOuter(fixture, list);
     list.List()->setFocus();
     QTest::keyClick(list.List(), Qt::Key_Delete);
     QCOMPARE(Column(list, CItemList::kName), QStringList{"b.mp4"});

@@ -2,6 +2,8 @@
 
 #include "GenerateClip.h"
 #include "UiTestSupport.h"
+#include "app/FramePoster.h"
+#include "core/TaskTextHook.h"
 #include "catalogue/Catalogue.h"
 #include "frame/CButtonBarWnd.h"
 #include "frame/CMainFrame.h"
@@ -62,6 +64,8 @@ int TryConversion(const QString& out) {
     for (const char* name : {"beach.mp4", "day two/boat trip.mp4", "harbour.mp4", "sunset.mp4"}) {
         test::GenerateClip(clips / name, spec);
     }
+    // The window program's hook: conversion text reaches the task's log.
+    SetTaskTextHook(PostTaskText);
     Shot(out, "1-empty", &frame);
 
     CListWnd& list = *frame.ListWnd();
@@ -95,8 +99,11 @@ int TryConversion(const QString& out) {
         log->close();
     }
     Shot(out, "7-progress", &frame);
-    QTest::qWaitFor([&list] { return !list.ProgressTimerActive(); }, 120000);
+    if (!QTest::qWaitFor([&list] { return !list.ProgressTimerActive(); }, 120000)) {
+        std::fprintf(stderr, "the conversion did not end in two minutes\n");
+    }
     Shot(out, "8-done", &frame);
+    SetTaskTextHook(nullptr);
     int completed = 0;
     for (const auto& task : frame.Tasks().tasks()) {
         completed += task->state == kTaskCompleted ? 1 : 0;

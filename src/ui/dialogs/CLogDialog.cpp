@@ -53,9 +53,14 @@ void CLogDialog::ApplyLanguage() {
 }
 
 void CLogDialog::ShowTaskLog(int row) {
+    QScrollBar* bar = text_->verticalScrollBar();
+    // New text of the same row keeps a reader's place unless they were at the end.
+    const bool follow = row != shownRow_ || bar->value() == bar->maximum();
+    const int place = bar->value();
+    shownRow_ = row;
     text_->setPlainText(source_ ? source_(row) : QString());
     // The newest lines are the ones a user looks for.
-    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
+    bar->setValue(follow ? bar->maximum() : place);
 }
 
 void CLogDialog::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,7 @@ private:
     LogTextSource source_;
     QPlainTextEdit* text_;
     QPushButton* close_;
+    int shownRow_ = -2;
 };
 
 }  // namespace vidmill

@@ -26,6 +26,8 @@ namespace {
 
 // How often enabled and checked states are refreshed while the program is idle.
 constexpr int kIdleUpdateMs = 250;
+// How often an open log window takes up the conversion text that has arrived.
+constexpr int kLogRefreshMs = 500;
 
 }  // namespace
 
@@ -54,6 +56,13 @@ CMainFrame::CMainFrame(VidmillCore& core, QWidget* parent)
     tray_.SetIcon(windowIcon());
     tipTimer_.setInterval(1000);
     connect(&tipTimer_, &QTimer::timeout, this, [this] { tray_.SetTooltip(TrayTooltipText()); });
+    logRefresh_.setSingleShot(true);
+    logRefresh_.setInterval(kLogRefreshMs);
+    connect(&logRefresh_, &QTimer::timeout, this, [this] {
+        if (logWindow_ != nullptr) {
+            emit taskLogRequested(listWnd_->LogRow());
+        }
+    });
     idleTimer_.setInterval(kIdleUpdateMs);
     connect(&idleTimer_, &QTimer::timeout, &commands_, &CommandTable::Update);
     idleTimer_.start();
@@ -153,6 +162,10 @@ bool CMainFrame::event(QEvent* event) {
     if (type == msg::kTaskText) {
         const auto* text = static_cast<TaskTextEvent*>(event);
         listWnd_->AppendTaskText(text->jobId(), text->text());
+        // An open log window follows the new text, a few times a second at most.
+        if (logWindow_ != nullptr && !logRefresh_.isActive()) {
+            logRefresh_.start();
+        }
         return true;
     }
     const auto* message = dynamic_cast<FrameMessage*>(event);

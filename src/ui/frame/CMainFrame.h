@@ -131,6 +131,7 @@ private:
     CTrayIcon tray_;
     QTimer idleTimer_;
     QTimer tipTimer_;
+    QTimer logRefresh_;
     bool restoreMaximized_ = false;
     std::pair<qintptr, qintptr> updateProgress_{0, 0};
     std::function<void(qintptr)> downloadFinished_;

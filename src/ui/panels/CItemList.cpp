@@ -108,7 +108,7 @@ CItemList::CItemList(QWidget* parent) : QTreeWidget(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setItemDelegate(new ProgressCell(this));
-    setTextElideMode(Qt::ElideMiddle);
+    setTextElideMode(Qt::ElideRight);
 
     QHeaderView* head = header();
     head->setStretchLastSection(true);

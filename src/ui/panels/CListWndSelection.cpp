@@ -54,22 +54,23 @@ void CListWnd::OnSelectionTimer() {
 
 void CListWnd::SyncSelection() {
     std::vector<int> ids;
-    bool stoppedAtBusy = false;
-    for (int row = 0; row < list_->RowCount() && !stoppedAtBusy; ++row) {
+    int busyId = -1;
+    for (int row = 0; row < list_->RowCount() && busyId < 0; ++row) {
         if (!list_->IsRowSelected(row)) {
             continue;
         }
         const VideoTask* task = TaskOfRow(row);
         if (task != nullptr && (task->state == kTaskRunning || task->state == kTaskPaused)) {
-            stoppedAtBusy = true;
+            busyId = task->id;
         } else {
             ids.push_back(list_->Row(row)->data.taskId);
         }
     }
     if (params_ != nullptr) {
-        if (!ids.empty()) {
-            params_->ShowTasks(ids);
-            if (stoppedAtBusy) {
+        if (!ids.empty() || busyId >= 0) {
+            // A running or paused task cannot be edited; alone, it is shown as it converts.
+            params_->ShowTasks(ids.empty() ? std::vector<int>{busyId} : ids);
+            if (busyId >= 0) {
                 params_->EnableControls(false);
             }
         } else {

@@ -140,6 +140,7 @@ void CParamWnd::ShowTasks(const std::vector<int>& ids) {
             quality.entries << LangText(languages, QualityKeys()[level]);
         }
         quality.selected = 2;
+        Fill(frameSize_, ListFill());
         Fill(videoQuality_, quality);
         Fill(audioQuality_, quality);
         FillSubtitles();
