@@ -5,6 +5,8 @@
   for normal, mouse over, pressed and disabled, side by side. The disabled frame draws
   the same pictogram in greys (no filters: the toolkit's SVG renderer has none).
 - icons/vidmill.svg: the program icon, 256 x 256.
+- icons/about.svg: the about box's side picture, 93 x 223: a film strip on the icon's
+  gradient with a play sign.
 
 Run from the repository root: python3 scripts/make-buttons.py
 """
@@ -168,6 +170,30 @@ def program_icon():
             '</svg>\n')
 
 
+def about_picture():
+    """The about box's side picture: a film strip running down the icon's gradient."""
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="93" height="223" viewBox="0 0 93 223">',
+             '<defs><linearGradient id="bg" x1="0" y1="0" x2="0.35" y2="1"><stop offset="0" stop-color="#3d8ef0"/>'
+             '<stop offset="1" stop-color="#17a589"/></linearGradient>'
+             '<linearGradient id="shine" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ffffff" stop-opacity="0.18"/>'
+             '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient></defs>',
+             '<rect width="93" height="223" fill="url(#bg)"/>',
+             '<rect x="22" y="0" width="49" height="223" fill="#0d2f57" fill-opacity="0.35"/>']
+    for y in range(4, 223, 13):
+        parts.append(f'<rect x="25" y="{y}" width="6" height="7" rx="1.5" fill="#ffffff" fill-opacity="0.55"/>')
+        parts.append(f'<rect x="62" y="{y}" width="6" height="7" rx="1.5" fill="#ffffff" fill-opacity="0.55"/>')
+    for i, y in enumerate(range(10, 223, 44)):
+        opacity = 0.22 + 0.1 * (i % 2)
+        parts.append(f'<rect x="34" y="{y}" width="25" height="34" rx="2" fill="#ffffff" fill-opacity="{opacity:.2f}"/>')
+    parts += ['<circle cx="46.5" cy="115" r="17" fill="#ffffff" fill-opacity="0.92"/>',
+              '<path d="M41 106l14 9-14 9z" fill="#2b6cb8"/>',
+              '<rect width="46" height="223" fill="url(#shine)"/>',
+              '<rect x="92" y="0" width="1" height="223" fill="#0d2f57" fill-opacity="0.4"/>',
+              '</svg>\n']
+    return "".join(parts)
+
+
 def main():
     os.makedirs(os.path.join(OUT, "buttons"), exist_ok=True)
     for name in ("add_file", "add_dir", "delete", "start", "pause", "stop", "options"):
@@ -175,6 +201,8 @@ def main():
             out.write(strip(name))
     with open(os.path.join(OUT, "vidmill.svg"), "w", encoding="utf-8") as out:
         out.write(program_icon())
+    with open(os.path.join(OUT, "about.svg"), "w", encoding="utf-8") as out:
+        out.write(about_picture())
 
 
 if __name__ == "__main__":

@@ -156,11 +156,13 @@ void MenuTest::commandsWithoutTheirPanelsStayDisabled() {
     CommandTable& commands = frame.Commands();
     commands.Update();
     // Dialogs that do not exist yet, and task commands of the empty task list.
-    for (const int id : {cmd::kOptions, cmd::kUpdate, cmd::kAbout, cmd::kAddFile, cmd::kStart, cmd::kDelete}) {
+    for (const int id : {cmd::kOptions, cmd::kUpdate, cmd::kStart, cmd::kDelete, cmd::kEmpty}) {
         QVERIFY2(!commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
         QVERIFY(!commands.Execute(id));
     }
-    for (const int id : {cmd::kShowMenu, cmd::kHelp, cmd::kSupport, cmd::kExit, cmd::kTrayOpen, cmd::kSkinAroma}) {
+    // Adding files needs no rows.
+    for (const int id : {cmd::kShowMenu, cmd::kHelp, cmd::kSupport, cmd::kExit, cmd::kTrayOpen, cmd::kSkinAroma,
+                         cmd::kAbout, cmd::kAddFile, cmd::kAddDir}) {
         QVERIFY2(commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // Languages past the eleventh have no handler.

@@ -2,9 +2,21 @@
 
 #include "app/ProgramFolder.h"
 
+#include <QMessageBox>
 #include <cstdlib>
 
 namespace vidmill::test {
+
+QString TakeWarning(QWidget* window) {
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("WarningBox"));
+    if (box == nullptr) {
+        return {};
+    }
+    const QString text = box->text();
+    box->setObjectName(QString());
+    box->close();
+    return text;
+}
 
 std::string BuiltProgramFolder() { return VIDMILL_PROGRAM_DIR "/"; }
 

@@ -3,8 +3,11 @@
 #include "TempDir.h"
 #include "core/VidmillCore.h"
 
+#include <QString>
 #include <memory>
 #include <string>
+
+class QWidget;
 
 namespace vidmill::test {
 
@@ -24,6 +27,10 @@ private:
     TempDir dir_;
     std::unique_ptr<VidmillCore> core_;
 };
+
+// The text of the warning that a window shows over itself (ShowWarning), closing the
+// warning; empty when none is shown.
+QString TakeWarning(QWidget* window);
 
 // The built program folder (binaries and data).
 std::string BuiltProgramFolder();

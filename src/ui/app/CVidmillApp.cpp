@@ -5,6 +5,7 @@
 #include "core/TaskTextHook.h"
 #include "frame/CMainFrame.h"
 #include "frame/WindowPlacement.h"
+#include "jobs/VideoManager.h"
 #include "skin/SkinManager.h"
 
 #include <QFileInfo>
@@ -48,6 +49,7 @@ bool CVidmillApp::InitInstance() {
     hooks.handleUpdateCommandLine = updates_.handleCommandLine;
     hooks.applyPendingUpdate = updates_.applyPendingUpdate;
     SkinManager::Apply("normal", 0);
+    SetDesktopShell(&shell_);
     if (!core_.Start(hooks)) {
         if (!core_.startupError().empty()) {
             QMessageBox::critical(nullptr, QString(), QString::fromStdString(core_.startupError()));
@@ -101,10 +103,12 @@ int CVidmillApp::ExitInstance(int loopExitCode) {
         frame_.reset();
     }
     VidmillCore::ShutdownHooks hooks;
+    hooks.deleteTempFiles = [] { CVideoManager::DeleteTempFiles(); };
     hooks.releaseDownload = updates_.releaseDownload;
     hooks.unloadSkin = [] { SkinManager::Unload(); };
     const int code = core_.ExitInstance(hooks);
     instance_->Release();
+    SetDesktopShell(nullptr);
     return code < 0 ? code : loopExitCode;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtDesktopShell.h"
 #include "QuitOnSignal.h"
 #include "SingleInstance.h"
 #include "UpdateHooks.h"
@@ -44,6 +45,7 @@ private:
 
     VidmillCore core_;
     UpdateHooks updates_;
+    QtDesktopShell shell_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QuitOnSignal> quitOnSignal_;
     std::unique_ptr<CMainFrame> frame_;

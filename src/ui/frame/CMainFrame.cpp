@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CButtonBarWnd.h"
+#include "CommandIds.h"
 #include "FrameEvents.h"
 #include "FrameLayout.h"
 #include "MenuResources.h"
@@ -8,6 +9,7 @@
 #include "WindowPlacement.h"
 #include "app/FramePoster.h"
 #include "core/VidmillCore.h"
+#include "panels/BatchNotifier.h"
 #include "panels/CListWnd.h"
 #include "panels/CMainWnd.h"
 #include "panels/CParamWnd.h"
@@ -24,11 +26,17 @@ namespace {
 
 // How often enabled and checked states are refreshed while the program is idle.
 constexpr int kIdleUpdateMs = 250;
+// How often an open log window takes up the conversion text that has arrived.
+constexpr int kLogRefreshMs = 500;
 
 }  // namespace
 
 CMainFrame::CMainFrame(VidmillCore& core, QWidget* parent)
-    : QMainWindow(parent), core_(core), settings_(core.settings()), commands_(this) {
+    : QMainWindow(parent),
+      core_(core),
+      settings_(core.settings()),
+      commands_(this),
+      tasks_(Encoders(), core.settings()) {
     setObjectName(QStringLiteral("MainFrame"));
     setMinimumSize(kMinimumFrameSize);
     setWindowIcon(ProgramIcon());
@@ -48,6 +56,13 @@ CMainFrame::CMainFrame(VidmillCore& core, QWidget* parent)
     tray_.SetIcon(windowIcon());
     tipTimer_.setInterval(1000);
     connect(&tipTimer_, &QTimer::timeout, this, [this] { tray_.SetTooltip(TrayTooltipText()); });
+    logRefresh_.setSingleShot(true);
+    logRefresh_.setInterval(kLogRefreshMs);
+    connect(&logRefresh_, &QTimer::timeout, this, [this] {
+        if (logWindow_ != nullptr) {
+            emit taskLogRequested(listWnd_->LogRow());
+        }
+    });
     idleTimer_.setInterval(kIdleUpdateMs);
     connect(&idleTimer_, &QTimer::timeout, &commands_, &CommandTable::Update);
     idleTimer_.start();
@@ -64,15 +79,24 @@ CMainFrame::~CMainFrame() {
     SetFrameEventTarget(nullptr);
     delete logWindow_;
     tray_.Remove();
+    // The panels refer to the tasks: they go first, then the running jobs are stopped.
+    delete client_;
+    tasks_.RemoveAllTasks();
 }
 
 void CMainFrame::CreatePanels() {
     buttonBar_ = new CButtonBarWnd(Languages(), client_);
     buttonBar_->BindCommands(commands_);
-    listWnd_ = new CListWnd(client_);
-    mainWnd_ = new CMainWnd(client_);
-    paramWnd_ = new CParamWnd(client_);
+    listWnd_ = new CListWnd(core_, tasks_, client_);
+    mainWnd_ = new CMainWnd(core_, *this, client_);
+    mainWnd_->BindCommands(commands_);
+    paramWnd_ = new CParamWnd(core_, tasks_, client_);
     playerWnd_ = new CPlayerWnd(client_);
+    listWnd_->SetPanels(paramWnd_, playerWnd_);
+    notifier_ = new BatchNotifier(this);
+    listWnd_->SetNotifier(notifier_);
+    connect(notifier_, &BatchNotifier::clicked, this, &CMainFrame::BringForward);
+    connect(listWnd_, &CListWnd::closeProgramRequested, this, [this] { commands_.Execute(cmd::kExit); });
 }
 
 const LangMgr& CMainFrame::Languages() const { return core_.languages(); }
@@ -122,6 +146,8 @@ void CMainFrame::OpenFiles(const QStringList& paths) {
     }
 }
 
+void CMainFrame::ApplyProfileToSelection(const ConvertSetting& profile) { listWnd_->ApplyProfile(profile); }
+
 void CMainFrame::StoreWindowPlacement() {
     if (isMaximized()) {
         settings_.mainwndstate = 1;
@@ -136,6 +162,10 @@ bool CMainFrame::event(QEvent* event) {
     if (type == msg::kTaskText) {
         const auto* text = static_cast<TaskTextEvent*>(event);
         listWnd_->AppendTaskText(text->jobId(), text->text());
+        // An open log window follows the new text, a few times a second at most.
+        if (logWindow_ != nullptr && !logRefresh_.isActive()) {
+            logRefresh_.start();
+        }
         return true;
     }
     const auto* message = dynamic_cast<FrameMessage*>(event);
@@ -164,7 +194,13 @@ bool CMainFrame::event(QEvent* event) {
         break;
     case msg::kParamChange:
     case msg::kParamChange2:
-        listWnd_->OnParamChange(type, message->wParam(), message->lParam());
+        if (const auto* change = dynamic_cast<const ParamChangeEvent*>(message)) {
+            if (type == msg::kParamChange) {
+                listWnd_->ApplyParameterText(change->key(), change->text());
+            } else {
+                listWnd_->ApplyParameterIndex(change->key(), change->index());
+            }
+        }
         break;
     case msg::kLogWindow:
         OnLogWindow(message->wParam());

@@ -2,6 +2,8 @@
 
 #include "CommandTable.h"
 #include "PopupMenu.h"
+#include "panels/ProfileTarget.h"
+#include "jobs/VideoManager.h"
 #include "tray/CTrayIcon.h"
 
 #include <QMainWindow>
@@ -15,6 +17,7 @@ class QMenuBar;
 
 namespace vidmill {
 
+class BatchNotifier;
 class CButtonBarWnd;
 class CListWnd;
 class CMainWnd;
@@ -27,7 +30,7 @@ struct AppSettings;
 // list and main panel on the left; parameter and player panels on the right). It routes
 // every command, applies the looks and the interface language, hides itself to the
 // notification area, and receives the notifications that worker threads and panels post.
-class CMainFrame : public QMainWindow, public ICommandTarget {
+class CMainFrame : public QMainWindow, public ICommandTarget, public IProfileTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(VidmillCore& core, QWidget* parent = nullptr);
@@ -43,6 +46,8 @@ public:
     CMainWnd* MainWnd() const { return mainWnd_; }
     CParamWnd* ParamWnd() const { return paramWnd_; }
     CPlayerWnd* PlayerWnd() const { return playerWnd_; }
+    // The conversion tasks the task list shows.
+    CVideoManager& Tasks() { return tasks_; }
     CTrayIcon& TrayIcon() { return tray_; }
 
     // Lays the menu bar and the panels out over the client area.
@@ -65,10 +70,15 @@ public:
     // A second start asked for this window: back from the notification area when the
     // program minimises there, then to the front.
     void ComeForward();
+    // The user asked for the window (a click on a desktop notification): shown again
+    // from wherever it was, and to the front.
+    void BringForward();
     QString TrayTooltipText() const;
 
     // Files named on the command line or handed over by a second start.
     void OpenFiles(const QStringList& paths);
+    // A profile chosen in the main panel goes to the task list's selected tasks.
+    void ApplyProfileToSelection(const ConvertSetting& profile) override;
     // Keeps the window's rectangle and state in the settings (done when it closes).
     void StoreWindowPlacement();
 
@@ -96,6 +106,7 @@ private:
     void RegisterCommands();
     void RegisterTaskListCommands();
     void RegisterLookCommands();
+    void RegisterDialogCommands();
     void RegisterShortcuts();
     void BuildMainMenu();
     void OpenManual();
@@ -106,6 +117,7 @@ private:
     VidmillCore& core_;
     AppSettings& settings_;
     CommandTable commands_;
+    CVideoManager tasks_;
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     CButtonBarWnd* buttonBar_ = nullptr;
@@ -113,11 +125,13 @@ private:
     CMainWnd* mainWnd_ = nullptr;
     CParamWnd* paramWnd_ = nullptr;
     CPlayerWnd* playerWnd_ = nullptr;
+    BatchNotifier* notifier_ = nullptr;
     QPointer<QWidget> logWindow_;
     std::function<QWidget*(CMainFrame&)> logWindowFactory_;
     CTrayIcon tray_;
     QTimer idleTimer_;
     QTimer tipTimer_;
+    QTimer logRefresh_;
     bool restoreMaximized_ = false;
     std::pair<qintptr, qintptr> updateProgress_{0, 0};
     std::function<void(qintptr)> downloadFinished_;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QString>
 #include <QtGlobal>
+#include <string>
 
 namespace vidmill {
 
@@ -37,6 +38,23 @@ public:
 private:
     qintptr wParam_;
     qintptr lParam_;
+};
+
+// A parameter change of the parameter panel for the selected tasks (0x1522 with a new
+// text, 0x1523 with a list index), relayed by the frame to the task list.
+class ParamChangeEvent : public FrameMessage {
+public:
+    ParamChangeEvent(std::string key, std::string text)
+        : FrameMessage(msg::kParamChange), key_(std::move(key)), text_(std::move(text)) {}
+    ParamChangeEvent(std::string key, int index)
+        : FrameMessage(msg::kParamChange2, 0, index), key_(std::move(key)) {}
+    const std::string& key() const { return key_; }
+    const std::string& text() const { return text_; }
+    int index() const { return static_cast<int>(lParam()); }
+
+private:
+    std::string key_;
+    std::string text_;
 };
 
 // A line of conversion text for the task with the job id; the event owns the text.

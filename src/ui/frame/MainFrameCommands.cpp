@@ -35,6 +35,7 @@ void OpenWebAddress(const std::string& address) {
 void CMainFrame::RegisterCommands() {
     RegisterTaskListCommands();
     RegisterLookCommands();
+    RegisterDialogCommands();
     commands_.SetRangeHandler(cmd::kLanguageFirst, cmd::kLanguageLast,
                               [this](int id) { SwitchLanguage(id - cmd::kLanguageFirst); });
     commands_.SetHandler(
@@ -68,7 +69,15 @@ void CMainFrame::RegisterCommands() {
 void CMainFrame::RegisterTaskListCommands() {
     for (const int id : kTaskListCommands) {
         commands_.SetHandler(
-            id, [this](int command) { listWnd_->OnCommand(command, mainWnd_->OutputFolder()); },
+            id,
+            [this](int command) {
+                // Tasks start only into a folder that exists (it is created when missing).
+                const bool start = command == cmd::kStart || command == cmd::kItemStart;
+                if (start && !mainWnd_->ValidateOutputFolder()) {
+                    return;
+                }
+                listWnd_->OnCommand(command, mainWnd_->OutputFolder());
+            },
             // The menus are built before the panels exist.
             [this](int command) { return listWnd_ != nullptr && listWnd_->IsCommandEnabled(command); });
     }

@@ -43,6 +43,18 @@ void CMainFrame::ComeForward() {
     activateWindow();
 }
 
+void CMainFrame::BringForward() {
+    if (tray_.IsPresent()) {
+        RestoreFromTray();
+        return;
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
 void CMainFrame::OnTrayCallback(qintptr mouseMessage) {
     switch (mouseMessage) {
     case msg::kMouseMove:

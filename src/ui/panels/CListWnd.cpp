@@ -1,28 +1,310 @@
 #include "CListWnd.h"
 
+#include "CItemList.h"
 #include "PanelFrame.h"
 #include "PanelTemplates.h"
+#include "StatusIcons.h"
+#include "TaskRowTexts.h"
+#include "app/FileUtils.h"
+#include "catalogue/Parameters.h"
+#include "controls/BrowseForFolder.h"
+#include "controls/LangText.h"
+#include "core/VidmillCore.h"
+#include "dialogs/ErrorEntries.h"
+#include "frame/FrameEvents.h"
+#include "jobs/VideoManager.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+#include <array>
 
 namespace vidmill {
 
-CListWnd::CListWnd(QWidget* parent) : CResizableDialog(panel::kTaskListSize, parent) {
-    setObjectName(QStringLiteral("TaskListPanel"));
-    setBackgroundRole(QPalette::Base);
+namespace {
+
+constexpr std::array<const char*, CItemList::kColumnCount> kColumnKeys = {
+    "filename", "length", "distype", "output_size", "status", "timeleft", "filepath"};
+
+// How long adding files may take before the progress dialog shows itself.
+constexpr int kAddProgressDelayMs = 400;
+
+// Every file the paths name, folders expanded recursively, in the order given.
+QStringList ExpandFolders(const QStringList& paths) {
+    QStringList files;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            files << path;
+            continue;
+        }
+        std::vector<std::string> found;
+        CollectFiles(path.toStdString(), found);
+        for (const std::string& file : found) {
+            files << QString::fromStdString(file);
+        }
+    }
+    return files;
 }
 
-bool CListWnd::IsCommandEnabled(int) const { return false; }
+}  // namespace
 
-void CListWnd::OnCommand(int, const QString&) {}
+CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
+    : CResizableDialog(panel::kTaskListSize, parent), core_(core), tasks_(tasks), list_(new CItemList(this)) {
+    setObjectName(QStringLiteral("TaskListPanel"));
+    setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->addWidget(list_);
+    list_->setFrameShape(QFrame::NoFrame);
 
-void CListWnd::AddFiles(const QStringList&) {}
+    progressTimer_.setInterval(kProgressTimerMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &CListWnd::OnProgressTimer);
+    selectionTimer_.setInterval(kSelectionTimerMs);
+    connect(&selectionTimer_, &QTimer::timeout, this, &CListWnd::OnSelectionTimer);
 
-void CListWnd::AppendTaskText(int, const QString&) {}
+    connect(list_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) {
+                if (column == CItemList::kName) {
+                    OnItemChanged(list_->RowOf(item));
+                }
+            });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                std::vector<int> on;
+                std::vector<int> off;
+                for (const QModelIndex& index : selected.indexes()) {
+                    if (index.column() == 0) {
+                        on.push_back(index.row());
+                    }
+                }
+                for (const QModelIndex& index : deselected.indexes()) {
+                    if (index.column() == 0) {
+                        off.push_back(index.row());
+                    }
+                }
+                OnSelectionChanged(on, off);
+            });
+    connect(list_, &CItemList::deletePressed, this, &CListWnd::RemoveSelected);
+    connect(list_, &CItemList::filesDropped, this, [this](const QStringList& paths) { AddPaths(paths); });
+    connect(list_, &CItemList::headerClicked, this, &CListWnd::SortByColumn);
+    connect(list_, &QWidget::customContextMenuRequested, this, &CListWnd::ShowContextMenu);
+    question_ = [this](const QString& text) {
+        return QMessageBox::question(window(), LangText(core_.languages(), "product_name"), text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    ApplyLanguage();
+}
 
-void CListWnd::OnParamChange(int, qintptr, qintptr) {}
+// The rows go with the panel; their tasks stay with the task manager, which the frame
+// empties itself.
+CListWnd::~CListWnd() = default;
 
-TaskCounts CListWnd::Counts() const { return {}; }
+void CListWnd::SetPanels(CParamWnd* params, CPlayerWnd* player) {
+    params_ = params;
+    player_ = player;
+}
 
-int CListWnd::LogRow() const { return -1; }
+VideoTask* CListWnd::TaskOfRow(int row) const {
+    const CItemRow* item = list_->Row(row);
+    return item == nullptr ? nullptr : tasks_.FindTask(item->data.taskId);
+}
+
+void CListWnd::ApplyLanguage() {
+    const LangMgr& languages = core_.languages();
+    QStringList titles;
+    for (const char* key : kColumnKeys) {
+        titles << LangText(languages, key);
+    }
+    list_->setHeaderLabels(titles);
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        const VideoTask* task = TaskOfRow(row);
+        if (task == nullptr) {
+            continue;
+        }
+        CItemRow* item = list_->Row(row);
+        item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(languages, task->profile.name)));
+        if (task->state == kTaskFailed) {
+            item->setText(CItemList::kStatus, LangText(languages, "iderror"));
+        } else if (task->state == kTaskCompleted && !item->data.progressShown) {
+            item->setText(CItemList::kStatus, LangText(languages, "complete"));
+        }
+    }
+}
+
+void CListWnd::AddFiles() {
+    const QString filter = LangText(core_.languages(), "file_all") + QStringLiteral(" (*)");
+    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), QString(), filter);
+    if (!files.isEmpty()) {
+        AddPaths(files);
+    }
+}
+
+void CListWnd::AddFolder() {
+    const QString folder = BrowseForFolder(window(), core_.languages());
+    if (!folder.isEmpty()) {
+        AddPaths({folder});
+    }
+}
+
+int CListWnd::AddPaths(const QStringList& paths) {
+    const LangMgr& languages = core_.languages();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList files = ExpandFolders(paths);
+    list_->clearSelection();
+    QProgressDialog progress(LangText(languages, "adding_files"), LangText(languages, "idcancel"), 0,
+                             static_cast<int>(files.size()), window());
+    progress.setWindowTitle(LangText(languages, "product_name"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kAddProgressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QStringList failures;
+    int added = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // Setting the value keeps the window painting and lets the user cancel.
+        progress.setValue(static_cast<int>(i));
+        if (progress.wasCanceled()) {
+            break;
+        }
+        progress.setLabelText(LangText(languages, "adding_files") + QLatin1Char('\n') +
+                              QFileInfo(files[i]).fileName());
+        QString reason;
+        if (AddFileRow(files[i], &reason)) {
+            ++added;
+        } else {
+            AddErrorEntry(reason, files[i], failures);
+        }
+    }
+    progress.close();
+    QGuiApplication::restoreOverrideCursor();
+    ShowErrorList(failures, languages, window());
+    return added;
+}
+
+bool CListWnd::AddFileRow(const QString& path, QString* reason) {
+    const std::string file = path.toStdString();
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash + 1 == file.size()) {
+        return false;
+    }
+    std::string why;
+    const int id = tasks_.AddTask(file.substr(slash + 1), file, core_.currentProfile(), &why);
+    VideoTask* task = tasks_.FindTask(id);
+    if (task != nullptr && task->media.hasVideo == 0 && task->media.hasAudio == 0) {
+        // Probed, but nothing in it to convert.
+        tasks_.RemoveTask(id);
+        task = nullptr;
+        why = "no audio or video stream";
+    }
+    if (task == nullptr) {
+        if (reason != nullptr) {
+            *reason = QString::fromStdString(why);
+        }
+        return false;
+    }
+    auto* item = new CItemRow;
+    item->data.rowIndex = nextRowIndex_++;
+    item->data.taskId = id;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(CItemList::kName, Qt::Unchecked);
+    item->setText(CItemList::kName, QString::fromStdString(task->name));
+    item->setIcon(CItemList::kName, StatusIcon(task->state));
+    item->setText(CItemList::kLength, QString::fromStdString(task->durationText));
+    item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task->profile.name)));
+    item->setText(CItemList::kStatus, QStringLiteral("-"));
+    item->setText(CItemList::kTimeLeft, QStringLiteral("-"));
+    item->setText(CItemList::kPath, path);
+    item->setToolTip(CItemList::kName, QString::fromStdString(task->name));
+    item->setToolTip(CItemList::kPath, path);
+    for (int column = 0; column < CItemList::kPath; ++column) {
+        item->setTextAlignment(column, Qt::AlignCenter);
+    }
+    list_->addTopLevelItem(item);
+    const int row = list_->RowCount() - 1;
+    WriteOutputSize(row, *task);
+    const bool busy = AnyRow(true, [](int state) {
+        return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
+    });
+    if (busy) {
+        list_->SetRowSelected(row, true);
+    } else {
+        list_->SetChecked(row, true);
+    }
+    return true;
+}
+
+void CListWnd::WriteOutputSize(int row, const VideoTask& task) {
+    const std::int64_t bytes =
+        EstimateOutputSize(task.profile, static_cast<std::int64_t>(task.media.duration), task.media.width,
+                           task.media.height);
+    list_->Row(row)->setText(CItemList::kOutputSize, OutputSizeText(bytes));
+}
+
+void CListWnd::RemoveSelected() {
+    list_->SuspendDrawing();
+    for (int row = list_->RowCount() - 1; row >= 0; --row) {
+        if (!list_->IsRowSelected(row)) {
+            continue;
+        }
+        const int id = list_->Row(row)->data.taskId;
+        delete list_->takeTopLevelItem(row);
+        tasks_.RemoveTask(id);
+    }
+    list_->ResumeDrawing();
+    SyncSelection();
+}
+
+void CListWnd::RemoveAll() {
+    list_->clear();
+    tasks_.RemoveAllTasks();
+    SyncSelection();
+}
+
+void CListWnd::CheckAll(bool checked) {
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        list_->SetChecked(row, checked);
+    }
+}
+
+void CListWnd::SelectAll() {
+    list_->selectAll();
+    list_->setFocus();
+}
+
+void CListWnd::AppendTaskText(int jobId, const QString& text) { tasks_.AppendTaskText(jobId, text.toStdString()); }
+
+TaskCounts CListWnd::Counts() const {
+    TaskCounts counts;
+    counts.total = list_->RowCount();
+    for (const auto& task : tasks_.tasks()) {
+        counts.running += task->state == kTaskRunning ? 1 : 0;
+        counts.completed += task->state == kTaskCompleted ? 1 : 0;
+    }
+    return counts;
+}
+
+int CListWnd::LogRow() const {
+    const QTreeWidgetItem* current = list_->currentItem();
+    if (current != nullptr && current->isSelected()) {
+        return list_->RowOf(current);
+    }
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        if (list_->IsRowSelected(row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QString CListWnd::LogText(int row) const {
+    const VideoTask* task = TaskOfRow(row);
+    return task == nullptr ? QString() : QString::fromStdString(task->log);
+}
 
 void CListWnd::paintEvent(QPaintEvent*) { PaintPanelEdges(this, true, false); }
 

@@ -1,10 +1,23 @@
 #pragma once
 
+#include "catalogue/ConvertSetting.h"
 #include "controls/CResizableDialog.h"
 
 #include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace vidmill {
+
+class BatchNotifier;
+class CItemList;
+class CParamWnd;
+class CPlayerWnd;
+class CVideoManager;
+class VidmillCore;
+struct VideoTask;
 
 // Counts of the list's tasks shown in the notification-area tooltip.
 struct TaskCounts {
@@ -13,30 +26,128 @@ struct TaskCounts {
     int completed = 0;
 };
 
-// The task list panel: the rows of the conversion tasks. The frame routes the task
-// commands, added files, conversion text and parameter changes here.
+// The task list panel: one row per conversion task of the task manager. The user adds
+// files here, checks and selects rows, and starts, pauses and stops tasks; a one-second
+// timer polls the task manager while tasks run and redraws progress, time left and
+// status. Selecting rows shows those tasks in the parameter and player panels.
 class CListWnd : public CResizableDialog {
     Q_OBJECT
 public:
-    explicit CListWnd(QWidget* parent);
+    static constexpr int kProgressTimerMs = 1000;
+    static constexpr int kSelectionTimerMs = 300;
+
+    // Asks the user a yes/no question; true for yes.
+    using Question = std::function<bool(const QString& text)>;
+
+    CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent);
+    ~CListWnd() override;
+
+    // The panels that follow the selection (either may be null).
+    void SetPanels(CParamWnd* params, CPlayerWnd* player);
+    // Replaces the "convert again?" question (tests answer it themselves).
+    void SetQuestion(Question question) { question_ = std::move(question); }
+    // Replaces the desktop notification shown when a batch ends unseen.
+    void SetNotifier(BatchNotifier* notifier) { notifier_ = notifier; }
+    BatchNotifier* Notifier() const { return notifier_; }
+
+    CItemList* List() const { return list_; }
+    CVideoManager& Tasks() const { return tasks_; }
 
     // Whether the list can carry the task command out now, and carrying it out (the
     // start commands with the output folder).
     bool IsCommandEnabled(int id) const;
     void OnCommand(int id, const QString& outputFolder);
-    // Files named on the command line or handed over by a second start.
-    void AddFiles(const QStringList& paths);
+
+    // The open-file dialog, then AddPaths of the chosen files.
+    void AddFiles();
+    // The folder picker, then AddPaths of the folder.
+    void AddFolder();
+    // Adds a row for every file, folders expanded recursively, in the order given,
+    // with a progress dialog (with cancel) while probing; the files that gave no task
+    // are listed together at the end. The number of rows added.
+    int AddPaths(const QStringList& paths);
+    // Adds one row; false (with the reason) when the file gave no task.
+    bool AddFileRow(const QString& path, QString* reason = nullptr);
+    void RemoveSelected();
+    void RemoveAll();
+    void CheckAll(bool checked);
+    void SelectAll();
+    void StartChecked(const QString& folder);
+    void StartSelected(const QString& folder);
+    void PauseChecked();
+    void PauseSelected();
+    void StopChecked();
+    void StopSelected();
+    // The task ids of the selected rows in row order.
+    std::vector<int> SelectedIds() const;
+
+    // Updates one row from its task: 1 when it runs, 0 when not, -1 without a task.
+    int RefreshRow(int row);
+    void RefreshRows();
+    // One tick of the progress timer: polls the task manager, refreshes the rows and,
+    // when nothing runs any more, ends the batch.
+    void OnProgressTimer();
+    bool ProgressTimerActive() const { return progressTimer_.isActive(); }
+    // Shows the selected tasks in the parameter and player panels.
+    void SyncSelection();
+
+    // A parameter change from the parameter panel for every selected task.
+    void ApplyParameterText(const std::string& key, const std::string& text);
+    void ApplyParameterIndex(const std::string& key, int index);
+    // Gives every selected task that neither runs nor is paused a copy of the profile.
+    void ApplyProfile(const ConvertSetting& profile);
+    // Sorts the rows by the column's text (again: the other way round) and puts the
+    // task manager's tasks in the new order.
+    void SortByColumn(int column);
+
+    // Files named on the command line, handed over by a second start or dropped.
+    void AddFiles(const QStringList& paths) { AddPaths(paths); }
     // A line of conversion text for the task with the job id.
     void AppendTaskText(int jobId, const QString& text);
-    // A parameter change relayed from the parameter panel (0x1522, 0x1523).
-    void OnParamChange(int message, qintptr wParam, qintptr lParam);
     TaskCounts Counts() const;
     // The row whose log the log window shows first: the focused row when it is
     // selected, else the first selected row; -1 when no row is selected.
     int LogRow() const;
+    // The log text of the task in that row; empty when the row has no task.
+    QString LogText(int row) const;
+    void ApplyLanguage() override;
+
+signals:
+    // Every task is ready or completed and the settings say to close the program.
+    void closeProgramRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    VideoTask* TaskOfRow(int row) const;
+    bool AnyRow(bool checkedRows, const std::function<bool(int state)>& test) const;
+    std::vector<int> RowIds(bool checkedRows) const;
+    void StartIds(const QString& folder, const std::vector<int>& ids, bool selectionStarted);
+    void WriteOutputSize(int row, const VideoTask& task);
+    void OnItemChanged(int row);
+    void OnSelectionChanged(const std::vector<int>& selected, const std::vector<int>& deselected);
+    void OnSelectionTimer();
+    void EndBatch();
+    void ShowContextMenu(const QPoint& pos);
+    void OpenOutput(bool folder);
+    bool Ask(const char* key);
+
+    VidmillCore& core_;
+    CVideoManager& tasks_;
+    CItemList* list_;
+    CParamWnd* params_ = nullptr;
+    CPlayerWnd* player_ = nullptr;
+    BatchNotifier* notifier_ = nullptr;
+    Question question_;
+    QTimer progressTimer_;
+    QTimer selectionTimer_;
+    QString lastFolder_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    int nextRowIndex_ = 0;
+    // The tasks started since the progress timer last started (the current batch).
+    std::vector<int> batch_;
 };
 
 }  // namespace vidmill

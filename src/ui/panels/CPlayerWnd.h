@@ -10,8 +10,15 @@ class CPlayerWnd : public CResizableDialog {
 public:
     explicit CPlayerWnd(QWidget* parent);
 
+    // The task whose source the panel previews (the task list's current row); -1: none.
+    void SetCurrentTask(int id) { currentTask_ = id; }
+    int CurrentTask() const { return currentTask_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int currentTask_ = -1;
 };
 
 }  // namespace vidmill

@@ -1,0 +1,24 @@
+// The frame's small dialogs: the about box and the log window.
+#include "CMainFrame.h"
+#include "CommandIds.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CLogDialog.h"
+#include "panels/CListWnd.h"
+
+namespace vidmill {
+
+void CMainFrame::RegisterDialogCommands() {
+    commands_.SetHandler(cmd::kAbout, [this](int) {
+        CAboutDlg about(Languages(), this);
+        about.exec();
+    });
+    SetLogWindowFactory([](CMainFrame& frame) -> QWidget* {
+        auto* log = new CLogDialog(
+            frame.Languages(), [&frame](int row) { return frame.ListWnd()->LogText(row); }, &frame);
+        // The log follows the row the task list reports while it is open.
+        connect(&frame, &CMainFrame::taskLogRequested, log, &CLogDialog::ShowTaskLog);
+        return log;
+    });
+}
+
+}  // namespace vidmill

@@ -1,0 +1,449 @@
+#include "MediaProbe.h"
+#include "TaskListSupport.h"
+#include "app/DesktopShell.h"
+#include "app/ProcessFlags.h"
+#include "catalogue/Catalogue.h"
+#include "frame/CommandIds.h"
+#include "jobs/VideoManager.h"
+#include "panels/BatchNotifier.h"
+#include "panels/CItemList.h"
+#include "panels/CListWnd.h"
+#include "panels/CMainWnd.h"
+#include "panels/CParamWnd.h"
+#include "panels/CPlayerWnd.h"
+#include "controls/VolumeSpin.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+namespace vidmill {
+
+namespace {
+
+// Records the notifications instead of showing them.
+class RecordingNotifier : public BatchNotifier {
+public:
+    bool Notify(const QString& title, const QString& text) override {
+        shown << title + QLatin1Char('|') + text;
+        return true;
+    }
+    QStringList shown;
+};
+
+// Stands in for the desktop: counts the requests to power off.
+struct RecordingShell : IDesktopShell {
+    bool OpenFolderAndSelect(const std::string&) override { return true; }
+    int ShutdownComputer() override {
+        ++shutdowns;
+        return 0;
+    }
+    int shutdowns = 0;
+};
+
+int StateOfRow(CListWnd& list, int row) {
+    const VideoTask* task = list.Tasks().FindTask(list.List()->Row(row)->data.taskId);
+    return task == nullptr ? -1 : task->state;
+}
+
+void SetState(CListWnd& list, int row, int state) {
+    list.Tasks().FindTask(list.List()->Row(row)->data.taskId)->state = state;
+}
+
+QStringList Column(CListWnd& list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list.List()->RowCount(); ++row) {
+        texts << list.List()->Row(row)->text(column);
+    }
+    return texts;
+}
+
+QStringList TaskNames(CListWnd& list) {
+    QStringList names;
+    for (const auto& task : list.Tasks().tasks()) {
+        names << QString::fromStdString(task->name);
+    }
+    return names;
+}
+
+// Rows a, b and c, with a and c selected.
+void AddThreeSelectingOuter(test::TaskListFixture& fixture, CListWnd& list) {
+    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4", "c.mp4"}));
+    list.List()->clearSelection();
+    list.List()->SetRowSelected(0, true);
+    list.List()->SetRowSelected(2, true);
+}
+
+// Closes the modal dialog that shows up next, keeping the texts of its table.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(int intervalMs = 50) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* table = modal->findChild<QTableWidget*>()) {
+                    for (int row = 0; row < table->rowCount(); ++row) {
+                        texts << table->item(row, 0)->text() + QLatin1Char('|') + table->item(row, 1)->text();
+                    }
+                }
+                modal->close();
+                ++closed;
+            }
+        });
+        timer_.start(intervalMs);
+    }
+    QStringList texts;
+    int closed = 0;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class TaskListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void columnsAndRowTexts();
+    void rowsKeepTheOrderGivenAndFoldersAreExpanded();
+    void unreadableFilesAreListedTogether();
+    void addingWhileTasksRunSelectsInsteadOfChecking();
+    void commandEnabling_data();
+    void commandEnabling();
+    void retransAnsweredNoStartsNothing();
+    void wholeConversionShowsProgressAndEndsOnce();
+    void postActionRunsOnlyWhenEverythingCompleted_data();
+    void postActionRunsOnlyWhenEverythingCompleted();
+    void sortingReordersTheSchedule();
+    void selectionDrivesTheOtherPanels();
+    void chooserAppliesTheProfileToTheSelection();
+    void removingRowsRemovesTasks();
+    void timeLeftAtZeroProgressIsLarge();
+};
+
+void TaskListTest::columnsAndRowTexts() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList clips = fixture.MakeClips({"clip.mp4"});
+    QCOMPARE(list.AddPaths(clips), 1);
+    CItemList* items = list.List();
+    const int widths[] = {135, 72, 90, 90, 90, 80};
+    for (int column = 0; column < 6; ++column) {
+        QCOMPARE(items->columnWidth(column), widths[column]);
+    }
+    QCOMPARE(items->headerItem()->text(CItemList::kName), QStringLiteral("File Name"));
+    QCOMPARE(items->headerItem()->text(CItemList::kPath), QStringLiteral("Source Path"));
+    CItemRow* row = items->Row(0);
+    QCOMPARE(row->text(CItemList::kName), QStringLiteral("clip.mp4"));
+    QCOMPARE(row->text(CItemList::kLength), QStringLiteral("00:00:01"));
+    QCOMPARE(row->text(CItemList::kProfile), QStringLiteral("DivX Movie"));
+    QVERIFY(row->text(CItemList::kOutputSize).endsWith(QStringLiteral(" K")));
+    QCOMPARE(row->text(CItemList::kStatus), QStringLiteral("-"));
+    QCOMPARE(row->text(CItemList::kPath), clips[0]);
+    QCOMPARE(row->textAlignment(CItemList::kStatus), int(Qt::AlignCenter));
+    QVERIFY(!row->icon(CItemList::kName).isNull());
+    // Nothing runs: a new row is checked, and a checked row is selected.
+    QVERIFY(items->IsChecked(0));
+    QVERIFY(items->IsRowSelected(0));
+}
+
+void TaskListTest::rowsKeepTheOrderGivenAndFoldersAreExpanded() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList nested = fixture.MakeClips({"n2.mp4", "n1.mp4"}, "clips/sub/deeper");
+    const QStringList loose = fixture.MakeClips({"z.mp4", "a.mp4"}, "loose");
+    // A dropped folder brings every clip under it; dropped files keep their order.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(loose[0]), QUrl::fromLocalFile(loose[1]),
+                  QUrl::fromLocalFile(QString::fromStdString((fixture.folder().dir() / "clips").string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.List()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.List()->viewport(), &drop);
+    QCOMPARE(Column(list, CItemList::kName).mid(0, 2), (QStringList{"z.mp4", "a.mp4"}));
+    QCOMPARE(list.List()->RowCount(), 4);
+    QStringList inFolder = Column(list, CItemList::kName).mid(2);
+    inFolder.sort();
+    QCOMPARE(inFolder, (QStringList{"n1.mp4", "n2.mp4"}));
+    QCOMPARE(TaskNames(list), Column(list, CItemList::kName));
+}
+
+void TaskListTest::unreadableFilesAreListedTogether() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList clips = fixture.MakeClips({"good.mp4"});
+    const QString text = QString::fromStdString((fixture.folder().dir() / "notes.txt").string());
+    test::WriteFileBytes((fixture.folder().dir() / "notes.txt").string(), "not a video");
+    const QString missing = QString::fromStdString((fixture.folder().dir() / "gone.mp4").string());
+    ModalCloser closer;
+    QCOMPARE(list.AddPaths({text, clips[0], missing}), 1);
+    QCOMPARE(closer.closed, 1);
+    QCOMPARE(closer.texts.size(), 2);
+    QVERIFY(closer.texts[0].endsWith(text) || closer.texts[1].endsWith(text));
+    QCOMPARE(Column(list, CItemList::kName), QStringList{"good.mp4"});
+}
+
+void TaskListTest::addingWhileTasksRunSelectsInsteadOfChecking() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList clips = fixture.MakeClips({"a.mp4", "b.mp4"});
+    list.AddPaths({clips[0]});
+    SetState(list, 0, kTaskQueued);
+    list.AddPaths({clips[1]});
+    QVERIFY(list.List()->IsChecked(0));
+    QVERIFY(!list.List()->IsChecked(1));
+    QVERIFY(list.List()->IsRowSelected(1));
+    QVERIFY(!list.List()->IsRowSelected(0));
+    SetState(list, 0, kTaskReady);
+}
+
+void TaskListTest::commandEnabling_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QList<int>>("enabled");
+    using L = QList<int>;
+    QTest::newRow("ready, checked") << int(kTaskReady) << true << false
+                                    << L{cmd::kStart, cmd::kUncheckAll, cmd::kEmpty};
+    QTest::newRow("running, checked") << int(kTaskRunning) << true << false
+                                      << L{cmd::kPause, cmd::kStop, cmd::kUncheckAll, cmd::kEmpty};
+    QTest::newRow("paused, checked") << int(kTaskPaused) << true << false
+                                     << L{cmd::kStart, cmd::kStop, cmd::kUncheckAll, cmd::kEmpty};
+    QTest::newRow("queued, checked") << int(kTaskQueued) << true << false
+                                     << L{cmd::kStart, cmd::kStop, cmd::kUncheckAll, cmd::kEmpty};
+    QTest::newRow("queued, selected")
+        << int(kTaskQueued) << false << true
+        << L{cmd::kItemPause, cmd::kItemStop, cmd::kDelete, cmd::kCheckAll, cmd::kEmpty};
+    QTest::newRow("paused, selected")
+        << int(kTaskPaused) << false << true
+        << L{cmd::kItemStart, cmd::kItemStop, cmd::kDelete, cmd::kCheckAll, cmd::kEmpty};
+    QTest::newRow("completed, selected")
+        << int(kTaskCompleted) << false << true
+        << L{cmd::kItemStart, cmd::kDelete, cmd::kCheckAll, cmd::kEmpty, cmd::kDestFile, cmd::kPlayOutput};
+    QTest::newRow("stopped, neither") << int(kTaskStopped) << false << false << L{cmd::kCheckAll, cmd::kEmpty};
+}
+
+void TaskListTest::commandEnabling() {
+    QFETCH(int, state);
+    QFETCH(bool, checked);
+    QFETCH(bool, selected);
+    QFETCH(QList<int>, enabled);
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.AddPaths(fixture.MakeClips({"a.mp4"}));
+    list.List()->SetChecked(0, checked);
+    list.List()->SetRowSelected(0, selected);
+    SetState(list, 0, state);
+    for (const int id : {cmd::kStart, cmd::kPause, cmd::kStop, cmd::kItemStart, cmd::kItemPause, cmd::kItemStop,
+                         cmd::kDelete, cmd::kEmpty, cmd::kCheckAll, cmd::kUncheckAll, cmd::kDestFile,
+                         cmd::kPlayOutput}) {
+        QVERIFY2(list.IsCommandEnabled(id) == enabled.contains(id), qPrintable(QString::number(id)));
+    }
+    QVERIFY(list.IsCommandEnabled(cmd::kAddFile));
+    SetState(list, 0, kTaskReady);
+}
+
+void TaskListTest::retransAnsweredNoStartsNothing() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4"}));
+    SetState(list, 0, kTaskCompleted);
+    QStringList asked;
+    list.SetQuestion([&](const QString& text) {
+        asked << text;
+        return false;
+    });
+    list.StartChecked(fixture.OutputFolder());
+    QCOMPARE(asked, QStringList{"Some of these files have already been converted.\nConvert them again?"});
+    QCOMPARE(StateOfRow(list, 1), int(kTaskReady));
+    QVERIFY(!list.ProgressTimerActive());
+    list.List()->clearSelection();
+    list.List()->SetRowSelected(0, true);
+    list.List()->SetRowSelected(1, true);
+    list.StartSelected(fixture.OutputFolder());
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(StateOfRow(list, 1), int(kTaskReady));
+}
+
+void TaskListTest::wholeConversionShowsProgressAndEndsOnce() {
+    test::TaskListFixture fixture;
+    RecordingNotifier notifier;
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.SetNotifier(&notifier);
+    list.AddPaths(fixture.MakeClips({"one.mp4", "two.mp4"}));
+    std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+    // The window is hidden: the end of the batch is told on the desktop.
+    list.StartChecked(fixture.OutputFolder());
+    QVERIFY(list.ProgressTimerActive());
+    QVERIFY(!fixture.frame().ParamWnd()->FrameSizeList()->isEnabled());
+    bool sawBar = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int row = 0; row < 2; ++row) {
+                const AppendData& data = list.List()->Row(row)->data;
+                if (data.progressShown) {
+                    sawBar = true;
+                    QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+                    if (!clock.match(list.List()->Row(row)->text(CItemList::kTimeLeft)).hasMatch()) {
+                        qWarning("time left: %s", qPrintable(list.List()->Row(row)->text(CItemList::kTimeLeft)));
+                        return false;
+                    }
+                }
+            }
+            return !list.ProgressTimerActive();
+        }(),
+        60000);
+    QVERIFY(sawBar);
+    QCOMPARE(Column(list, CItemList::kStatus), (QStringList{"Completed", "Completed"}));
+    QCOMPARE(Column(list, CItemList::kTimeLeft), (QStringList{"-", "-"}));
+    QVERIFY(!list.List()->IsChecked(0) && !list.List()->IsChecked(1));
+    QCOMPARE(notifier.shown, QStringList{"Conversion finished|2 completed, 0 failed"});
+    for (const auto& task : list.Tasks().tasks()) {
+        const test::ProbeResult probe = test::Probe(task->job.outputPath);
+        QVERIFY2(probe.opened, task->job.outputPath.c_str());
+        QVERIFY(probe.Find(AVMEDIA_TYPE_VIDEO) != nullptr);
+    }
+    // Completed rows are unchecked once; the user may check them again.
+    list.List()->SetChecked(0, true);
+    list.RefreshRows();
+    QVERIFY(list.List()->IsChecked(0));
+    QCOMPARE(list.List()->Row(0)->text(CItemList::kStatus), QStringLiteral("Completed"));
+}
+
+void TaskListTest::postActionRunsOnlyWhenEverythingCompleted_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("secondState");
+    QTest::addColumn<int>("shutdowns");
+    QTest::addColumn<int>("closes");
+    QTest::newRow("power off, all completed") << 2 << int(kTaskCompleted) << 1 << 0;
+    QTest::newRow("power off, one ready") << 2 << int(kTaskReady) << 1 << 0;
+    QTest::newRow("power off, one stopped") << 2 << int(kTaskStopped) << 0 << 0;
+    QTest::newRow("power off, one failed") << 2 << int(kTaskFailed) << 0 << 0;
+    QTest::newRow("close, all completed") << 1 << int(kTaskCompleted) << 0 << 1;
+    QTest::newRow("nothing") << 0 << int(kTaskCompleted) << 0 << 0;
+}
+
+void TaskListTest::postActionRunsOnlyWhenEverythingCompleted() {
+    QFETCH(int, action);
+    QFETCH(int, secondState);
+    QFETCH(int, shutdowns);
+    QFETCH(int, closes);
+    test::TaskListFixture fixture;
+    RecordingShell shell;
+    SetDesktopShell(&shell);
+    fixture.core().settings().action_completed = action;
+    CListWnd& list = *fixture.frame().ListWnd();
+    int closeRequests = 0;
+    QObject::connect(&list, &CListWnd::closeProgramRequested, [&] { ++closeRequests; });
+    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4"}));
+    SetState(list, 0, kTaskCompleted);
+    SetState(list, 1, secondState);
+    list.OnProgressTimer();
+    SetDesktopShell(nullptr);
+    QCOMPARE(shell.shutdowns, shutdowns);
+    QCOMPARE(closeRequests, closes);
+}
+
+void TaskListTest::sortingReordersTheSchedule() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.AddPaths(fixture.MakeClips({"clip10.mp4", "clip2.mp4", "b.mp4"}));
+    list.SortByColumn(CItemList::kName);
+    QCOMPARE(Column(list, CItemList::kName), (QStringList{"b.mp4", "clip2.mp4", "clip10.mp4"}));
+    QCOMPARE(TaskNames(list), Column(list, CItemList::kName));
+    QCOMPARE(list.List()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    list.SortByColumn(CItemList::kName);
+    QCOMPARE(Column(list, CItemList::kName), (QStringList{"clip10.mp4", "clip2.mp4", "b.mp4"}));
+    QCOMPARE(TaskNames(list), Column(list, CItemList::kName));
+    // With one slot, the first row in the new order runs first.
+    const int limit = g_maxTasks.exchange(1);
+    std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+    list.StartChecked(fixture.OutputFolder());
+    QCOMPARE(StateOfRow(list, 0), int(kTaskRunning));
+    QCOMPARE(StateOfRow(list, 1), int(kTaskQueued));
+    QCOMPARE(StateOfRow(list, 2), int(kTaskQueued));
+    list.StopChecked();
+    g_maxTasks = limit;
+}
+
+void TaskListTest::selectionDrivesTheOtherPanels() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    CParamWnd& params = *fixture.frame().ParamWnd();
+    list.AddPaths(fixture.MakeClips({"a.mp4", "b.mp4"}));
+    list.List()->clearSelection();
+    list.SyncSelection();
+    QVERIFY(params.ShownIds().empty());
+    QVERIFY(!params.FrameSizeList()->isEnabled());
+    QCOMPARE(fixture.frame().PlayerWnd()->CurrentTask(), -1);
+    // The selection timer waits for the mouse, then syncs once.
+    list.List()->SetRowSelected(1, true);
+    QTRY_COMPARE(params.ShownIds().size(), size_t{1});
+    QCOMPARE(params.FileName()->text(), QStringLiteral("b.mp4"));
+    QVERIFY(params.FrameSizeList()->isEnabled());
+    QCOMPARE(fixture.frame().PlayerWnd()->CurrentTask(), list.List()->Row(1)->data.taskId);
+    // A running task in the selection stops the collection and disables the panel.
+    list.List()->SetRowSelected(0, true);
+    SetState(list, 1, kTaskRunning);
+    list.SyncSelection();
+    QCOMPARE(params.ShownIds(), std::vector<int>{list.List()->Row(0)->data.taskId});
+    QVERIFY(!params.FrameSizeList()->isEnabled());
+    // A running task alone is shown as it converts, and cannot be edited.
+    list.List()->SetRowSelected(0, false);
+    list.SyncSelection();
+    QCOMPARE(params.ShownIds(), std::vector<int>{list.List()->Row(1)->data.taskId});
+    QCOMPARE(params.FrameSizeList()->currentText(), QStringLiteral("Auto"));
+    QVERIFY(!params.FrameSizeList()->isEnabled());
+    QVERIFY(!params.Volume()->isEnabled());
+    SetState(list, 1, kTaskReady);
+}
+
+void TaskListTest::chooserAppliesTheProfileToTheSelection() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    AddThreeSelectingOuter(fixture, list);
+    SetState(list, 2, kTaskPaused);
+    int group = 0;
+    int profile = 0;
+    QVERIFY(FindProfileIndex(fixture.core().catalogue(), "prof_mp3", group, profile));
+    const QString before = list.List()->Row(0)->text(CItemList::kOutputSize);
+    QVERIFY(fixture.frame().MainWnd()->ChooseProfile(group, profile));
+    QCOMPARE(Column(list, CItemList::kProfile), (QStringList{"MP3 Audio", "DivX Movie", "DivX Movie"}));
+    QCOMPARE(list.Tasks().tasks()[0]->profile.name, std::string("prof_mp3"));
+    QCOMPARE(list.Tasks().tasks()[2]->profile.name, std::string("DivX Movie"));
+    QVERIFY(list.List()->Row(0)->text(CItemList::kOutputSize) != before);
+    // New rows take the chosen profile too.
+    list.AddPaths(fixture.MakeClips({"d.mp4"}));
+    QCOMPARE(list.List()->Row(3)->text(CItemList::kProfile), QStringLiteral("MP3 Audio"));
+    SetState(list, 2, kTaskReady);
+}
+
+void TaskListTest::removingRowsRemovesTasks() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    AddThreeSelectingOuter(fixture, list);
+    list.List()->setFocus();
+    QTest::keyClick(list.List(), Qt::Key_Delete);
+    QCOMPARE(Column(list, CItemList::kName), QStringList{"b.mp4"});
+    QCOMPARE(TaskNames(list), QStringList{"b.mp4"});
+    QVERIFY(fixture.frame().Commands().Execute(cmd::kEmpty));
+    QCOMPARE(list.List()->RowCount(), 0);
+    QVERIFY(list.Tasks().tasks().empty());
+}
+
+void TaskListTest::timeLeftAtZeroProgressIsLarge() {
+    QCOMPARE(TaskSecondsLeft(30000, 25.0f), 91);
+    QCOMPARE(TaskSecondsLeft(30000, 0.0f), 30 * 10000 - 30 + 1);
+}
+
+}  // namespace vidmill
+
+QTEST_MAIN(vidmill::TaskListTest)
+#include "TaskListTest.moc"
