@@ -99,6 +99,41 @@ TEST(ParametersTest, ReconcileQualityByPosition) {
     }
 }
 
+// The video-quality list of a constant-quality profile: name "vb", the encoder's
+// quality option as key.
+SubParameters QualityList(std::string key, std::vector<std::string> steps, std::string value) {
+    SubParameters p = Param(std::move(key), "list", std::move(steps), std::move(value), "video");
+    p.name = "vb";
+    return p;
+}
+
+TEST(ParametersTest, AQualityListIsChangedByTheVideoQualityKey) {
+    ConvertSetting profile;
+    profile.parameters = {Param("vcodec", "fixed", {}, "libx264", "video"),
+                          QualityList("crf", {"18", "20", "23", "26", "29"}, "23")};
+    EXPECT_TRUE(SetListParameterByIndex(profile, "vb", 0));
+    EXPECT_EQ(profile.parameters[1].value, "18");
+    EXPECT_TRUE(SetListParameterByIndex(profile, "crf", 4));
+    EXPECT_EQ(profile.parameters[1].value, "29");
+    EXPECT_TRUE(SetParameterByKey(profile, "vb", "21"));
+    EXPECT_EQ(profile.parameters[1].value, "21");
+
+    // A quality list and a bit-rate list reconcile by level, both ways round.
+    ConvertSetting rates;
+    rates.parameters = {Param("vb", "list", {"4000", "2500", "1500", "1000", "700"}, "1500", "video")};
+    for (const auto& [level, expected] : {std::pair{2, "23"}, {1, ""}}) {
+        ConvertSetting shown = profile;
+        SetListParameterByIndex(shown, "vb", 2);
+        SetListParameterByIndex(rates, "vb", level);
+        ReconcileProfiles(shown, rates);
+        ASSERT_EQ(shown.parameters.size(), 1u);  // vcodec is not in the other profile
+        EXPECT_EQ(shown.parameters[0].value, expected) << level;
+        ConvertSetting other = rates;
+        ReconcileProfiles(other, shown);
+        EXPECT_EQ(other.parameters.size(), 1u);
+    }
+}
+
 TEST(ParametersTest, ReconcileNarrowsListsRemovesMissingAndMarksMixed) {
     ConvertSetting shown;
     shown.parameters = {Param("s", "list", {"640x480", "320x240", "176x144"}, "320x240"),
@@ -165,6 +200,27 @@ TEST(ParametersTest, EstimateOutputSize) {
         EXPECT_EQ(EstimateOutputSize(c.profile, minute, 640, 480), c.expected) << c.what;
     }
     EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), Expected(100, 60));
+
+    // Quality levels: the encoder's bits per pixel at the encoded size, here x264's 0.1
+    // bit per pixel at CRF 23 for 1920x1080 at 25 frames per second.
+    ConvertSetting quality = EstimateProfile({Param("vcodec", "fixed", {}, "libx264", "video"),
+                                              Param("s", "list", {}, "1920x1080", "video"),
+                                              QualityList("crf", {}, "23"), Param("ab", "list", {}, "128", "audio")});
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(5184000 + 128000 + 100, 60));
+    // Six CRF steps halve the bits; the frame rate counts less than proportionally.
+    quality.parameters[2].value = "29";
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(2592000 + 128000 + 100, 60));
+    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), Expected(2 * 2592000 + 128000 + 100, 60));
+    // The source size when the profile keeps it: a 4K source costs more than a small one,
+    // less than in proportion to its pixels.
+    quality.parameters[1].value = "0x0";
+    const std::int64_t big = EstimateOutputSize(quality, minute, 3840, 2160, 25.0);
+    const std::int64_t small = EstimateOutputSize(quality, minute, 320, 240, 25.0);
+    EXPECT_GT(big, 10 * small);
+    EXPECT_LT(big, 108 * small);
+    // An encoder without a model gets the rough estimate of 3 bits per pixel and second.
+    quality.parameters[0].value = "someencoder";
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), Expected(320 * 240 * 3 + 128000 + 100, 60));
     // Hours of high bit rate need 64 bits.
     EXPECT_GT(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), std::int64_t{1} << 32);
 }

@@ -18,6 +18,10 @@ struct ClipSpec {
     int sample_rate = 44100;
     int channels = 2;
     double tone_hz = 440.0;
+    // A slowly panning picture with the detail spectrum of camera footage (amplitudes
+    // falling as 1/frequency) and light grain, instead of the bars: encoders spend
+    // about as many bits on it as on real video.
+    bool natural = false;
 };
 
 // Writes the clip; false (with a line on standard error) when a codec or the

@@ -39,6 +39,16 @@ ProbeResult Probe(const std::string& path) {
         info.height = par->height;
         info.sample_rate = par->sample_rate;
         info.channels = par->ch_layout.nb_channels;
+        if (const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+            format != nullptr && par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.pixel_format = format;
+        }
+        info.profile = par->profile;
+        info.level = par->level;
+        if (par->codec_tag != 0) {
+            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+            info.codec_tag = av_fourcc_make_string(tag, par->codec_tag);
+        }
         result.streams.push_back(info);
     }
     av::PacketPtr packet = av::MakePacket();
@@ -48,6 +58,7 @@ ProbeResult Probe(const std::string& path) {
         StreamInfo& info = result.streams[index];
         const AVRational tb = ic->streams[index]->time_base;
         ++info.packets;
+        info.bytes += packet->size;
         const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {

@@ -15,7 +15,12 @@ struct StreamInfo {
     int width = 0, height = 0;
     int sample_rate = 0, channels = 0;
     int64_t packets = 0;
+    int64_t bytes = 0;      // the packets' payload
     double duration = 0.0;  // seconds, from the last packet's end
+    std::string pixel_format;  // e.g. "yuv420p"
+    int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
+    int level = 0;
+    std::string codec_tag;  // the container's four-character code, e.g. "hvc1"
 };
 
 struct ProbeResult {
