@@ -17,13 +17,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
-                   probe, tool_version, write_report)
+                   probe, tool_version, write_section)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
 PROFILE = "DivX Movie"
-# The profile's settings ("-vcodec mpeg4 -vtag DX50 -vb 1200 -acodec libmp3lame -ab 128
-# -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
-FFMPEG_SETTINGS = ["-c:v", "mpeg4", "-vtag", "DX50", "-b:v", "1200k",
+# The profile's settings ("-vcodec mpeg4 -vtag DX50 -qscale 4 -pix_fmt yuv420p -acodec
+# libmp3lame -ab 128 -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
+FFMPEG_SETTINGS = ["-c:v", "mpeg4", "-vtag", "DX50", "-q:v", "4", "-pix_fmt", "yuv420p",
                    "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"]
 
 
@@ -140,7 +140,7 @@ def main():
     report = "\n".join(lines)
     print(report)
     if args.write:
-        write_report(args.write, report, batch=True)
+        write_section(args.write, report)
         print(f"batch: report written to {args.write}", file=sys.stderr)
     return 1 if failures else 0
 

@@ -239,21 +239,28 @@ def git_revision(repo):
         return "unknown"
 
 
-def write_report(path, report, batch):
-    """Puts the report into the file: the batch benchmark's section (from BATCH_SECTION to
-    the end) when batch is set, else everything before it; the other part is kept."""
+def write_section(path, report):
+    """Puts the report into the file as its top-level section (a "# " heading up to the
+    next one) of the same heading, in place, or at the end; the other sections stay."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
         text = ""
-    at = text.find(BATCH_SECTION)
-    head, tail = (text[:at], text[at:]) if at >= 0 else (text, "")
-    if batch:
-        tail = report
-    else:
-        head = report
-    parts = [part.rstrip("\n") for part in (head, tail) if part.strip()]
+    sections = []
+    for line in text.splitlines(keepends=True):
+        if line.startswith("# ") or not sections:
+            sections.append("")
+        sections[-1] += line
+    heading = report.splitlines()[0]
+    replaced = False
+    for i, section in enumerate(sections):
+        if section.splitlines() and section.splitlines()[0] == heading:
+            sections[i] = report
+            replaced = True
+    if not replaced:
+        sections.append(report)
+    parts = [part.rstrip("\n") for part in sections if part.strip()]
     with open(path, "w") as f:
         f.write("\n\n".join(parts) + "\n")
 
@@ -384,7 +391,7 @@ def main():
     report, _ = build_report(args, jobs, tallies, load_before)
     print(report)
     if args.write:
-        write_report(args.write, report, batch=False)
+        write_section(args.write, report)
         print(f"bench: report written to {args.write}", file=sys.stderr)
     if failures:
         print(f"bench: {failures} run(s) failed; logs in {log_dir}", file=sys.stderr)

@@ -18,22 +18,24 @@ struct CodecModel {
     double exponent;        // quantiser scales: bits fall as level^-exponent
 };
 
-// Figures measured on panning pictures with natural detail and grain (see the tests),
-// rounded; they agree with the usual rules of thumb for camera footage (x264 CRF 23
-// about 0.1 bit per pixel at 1080p, HEVC and AV1 about half of that at their defaults).
+// Fitted to what the encoders (with the profiles' presets) write for panning pictures
+// of natural detail and grain (the catalogue's tests check the fit within a factor of
+// 2), then raised a little towards camera footage, which carries more detail: x264 at
+// CRF 23 gives about 2 Mbit/s for 1080p at 25 frames per second, x265 at CRF 28 about
+// half of that.
 constexpr std::array<CodecModel, 7> kModels{{
-    {"libx264", "crf", 23.0, 0.10, 6.0, 0.0},
-    {"libx265", "crf", 28.0, 0.05, 6.0, 0.0},
-    {"libsvtav1", "crf", 32.0, 0.05, 10.0, 0.0},
-    {"libvpx-vp9", "crf", 32.0, 0.06, 10.0, 0.0},
-    {"mpeg4", "qscale", 4.0, 0.20, 0.0, 1.3},
-    {"libxvid", "qscale", 4.0, 0.20, 0.0, 1.3},
-    {"wmv2", "qscale", 4.0, 0.22, 0.0, 1.3},
+    {"libx264", "crf", 23.0, 0.040, 5.0, 0.0},
+    {"libx265", "crf", 28.0, 0.018, 6.0, 0.0},
+    {"libsvtav1", "crf", 32.0, 0.025, 14.0, 0.0},
+    {"libvpx-vp9", "crf", 32.0, 0.030, 10.0, 0.0},
+    {"mpeg4", "qscale", 4.0, 0.10, 0.0, 1.45},
+    {"libxvid", "qscale", 4.0, 0.10, 0.0, 1.45},
+    {"wmv2", "qscale", 4.0, 0.10, 0.0, 1.45},
 }};
 
 // Larger pictures of the same scene carry less detail per pixel: bits per pixel scale
 // with the pixel count to this power (relative to 1920x1080).
-constexpr double kPictureExponent = -0.25;
+constexpr double kPictureExponent = -0.4;
 constexpr double kReferencePixels = 1920.0 * 1080.0;
 // More frames per second cost less than proportionally more bits (the pictures are
 // closer to each other): the bit rate scales with the frame rate to this power.

@@ -201,26 +201,27 @@ TEST(ParametersTest, EstimateOutputSize) {
     }
     EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), Expected(100, 60));
 
-    // Quality levels: the encoder's bits per pixel at the encoded size, here x264's 0.1
+    // Quality levels: the encoder's bits per pixel at the encoded size, here x264's 0.04
     // bit per pixel at CRF 23 for 1920x1080 at 25 frames per second.
     ConvertSetting quality = EstimateProfile({Param("vcodec", "fixed", {}, "libx264", "video"),
                                               Param("s", "list", {}, "1920x1080", "video"),
                                               QualityList("crf", {}, "23"), Param("ab", "list", {}, "128", "audio")});
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(5184000 + 128000 + 100, 60));
-    // Six CRF steps halve the bits; the frame rate counts less than proportionally.
-    quality.parameters[2].value = "29";
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(2592000 + 128000 + 100, 60));
-    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), Expected(2 * 2592000 + 128000 + 100, 60));
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(2073600 + 128000 + 100, 60));
+    // Five CRF steps halve x264's bits; the frame rate counts less than proportionally.
+    quality.parameters[2].value = "28";
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(1036800 + 128000 + 100, 60));
+    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), Expected(2 * 1036800 + 128000 + 100, 60));
     // The source size when the profile keeps it: a 4K source costs more than a small one,
     // less than in proportion to its pixels.
     quality.parameters[1].value = "0x0";
-    const std::int64_t big = EstimateOutputSize(quality, minute, 3840, 2160, 25.0);
-    const std::int64_t small = EstimateOutputSize(quality, minute, 320, 240, 25.0);
+    quality.parameters[3].value = "0";
+    const std::int64_t big = EstimateOutputSize(quality, minute, 3840, 2160, 25.0) - 204800;
+    const std::int64_t small = EstimateOutputSize(quality, minute, 320, 240, 25.0) - 204800;
     EXPECT_GT(big, 10 * small);
     EXPECT_LT(big, 108 * small);
     // An encoder without a model gets the rough estimate of 3 bits per pixel and second.
     quality.parameters[0].value = "someencoder";
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), Expected(320 * 240 * 3 + 128000 + 100, 60));
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), Expected(320 * 240 * 3 + 100, 60));
     // Hours of high bit rate need 64 bits.
     EXPECT_GT(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), std::int64_t{1} << 32);
 }
