@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
-                   probe, tool_version, write_section)
+                   probe, tool_version, publish)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
 PROFILE = "DivX Movie"
@@ -138,10 +138,7 @@ def main():
     lines += ["", f"Target: the batch at most {TARGET:.2f} x the sequential ffmpeg wall time "
               "(ratios above it in bold).", ""]
     report = "\n".join(lines)
-    print(report)
-    if args.write:
-        write_section(args.write, report)
-        print(f"batch: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "batch")
     return 1 if failures else 0
 
 

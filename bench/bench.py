@@ -265,6 +265,14 @@ def write_section(path, report):
         f.write("\n\n".join(parts) + "\n")
 
 
+def publish(report, path, tool):
+    """Prints the report and, when a path is given, puts it into that file's section."""
+    print(report)
+    if path:
+        write_section(path, report)
+        print(f"{tool}: report written to {path}", file=sys.stderr)
+
+
 def build_report(args, jobs, tallies, load_before):
     now = datetime.datetime.now(datetime.timezone.utc)
     lines = ["# Benchmark: vidmill-transcode against the ffmpeg command line", ""]
@@ -389,10 +397,7 @@ def main():
                         print(f"bench: last lines of {log}:\n{tail}", file=sys.stderr)
 
     report, _ = build_report(args, jobs, tallies, load_before)
-    print(report)
-    if args.write:
-        write_section(args.write, report)
-        print(f"bench: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "bench")
     if failures:
         print(f"bench: {failures} run(s) failed; logs in {log_dir}", file=sys.stderr)
         return 1

@@ -15,7 +15,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import git_revision, machine_lines, measure, probe, write_section  # noqa: E402
+from bench import git_revision, machine_lines, measure, probe, publish  # noqa: E402
 
 SECTION = "# Profile speed"
 AV1_TARGET = 10.0  # frames per second at 1080p on two cores
@@ -100,10 +100,7 @@ def main():
     lines += rows
     lines += ["", f"Target: AV1 profiles at least {AV1_TARGET:.0f} frames per second (below it in bold).", ""]
     report = "\n".join(lines)
-    print(report)
-    if args.write:
-        write_section(args.write, report)
-        print(f"profile-speed: report written to {args.write}", file=sys.stderr)
+    publish(report, args.write, "profile-speed")
     return 1 if failures else 0
 
 
