@@ -24,6 +24,7 @@ private slots:
     void nameIsFreeAgainAfterRelease();
     void commandLineFiles();
     void secondProgramStartEndsWithoutALogLine();
+    void terminatedProgramShutsDownInOrder();
 };
 
 void SingleInstanceTest::secondCopyHandsOverItsFiles() {
@@ -98,6 +99,35 @@ void SingleInstanceTest::secondProgramStartEndsWithoutALogLine() {
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+void SingleInstanceTest::terminatedProgramShutsDownInOrder() {
+    test::UiProgramFolder folder;
+    const std::filesystem::path program = folder.dir() / "vidmill";
+    std::filesystem::copy_file(test::BuiltProgramFolder() + "vidmill", program);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.dir().path().string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.dir().path().string()));
+
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.start(QString::fromStdString(program.string()), {});
+    QVERIFY(running.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder.dir() / "Vidmill.xml"), 10000);
+    QTest::qWait(500);
+    std::filesystem::remove(folder.dir() / "Vidmill.xml");
+
+    // A session ending sends SIGTERM: the program saves its settings and ends as through Exit.
+    running.terminate();
+    QVERIFY(running.waitForFinished(10000));
+    QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(running.exitCode(), 0);
+    QVERIFY(std::filesystem::exists(folder.dir() / "Vidmill.xml"));
+    const std::string log = test::ReadFileBytes(folder.dir() / "log.txt");
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(log.data()),
+                                            static_cast<qsizetype>(log.size() / 2));
+    QVERIFY2(text.contains(QStringLiteral("save_config!")), qPrintable(text));
 }
 
 }  // namespace vidmill

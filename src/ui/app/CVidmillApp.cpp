@@ -68,6 +68,7 @@ bool CVidmillApp::InitInstance() {
         updates_.startCheckIfDue();
     }
     SetTaskTextHook(PostTaskText);
+    quitOnSignal_ = std::make_unique<QuitOnSignal>();
     frame_->OpenFiles(files);
     return true;
 }

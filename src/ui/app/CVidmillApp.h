@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuitOnSignal.h"
 #include "SingleInstance.h"
 #include "UpdateHooks.h"
 #include "core/VidmillCore.h"
@@ -44,6 +45,7 @@ private:
     VidmillCore core_;
     UpdateHooks updates_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<QuitOnSignal> quitOnSignal_;
     std::unique_ptr<CMainFrame> frame_;
     int exitCode_ = 0;
 };
