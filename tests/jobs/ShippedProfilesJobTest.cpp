@@ -114,19 +114,28 @@ std::vector<ProfileCase> ShippedCases() {
     return cases;
 }
 
-// A camera-style source: 10-bit 4:2:2 pictures (ProRes 422 in MOV, 1 s), which the
-// H.264, HEVC, VP9 and AV1 encoders would keep as they are unless told otherwise.
-const std::string& TenBitSource() {
+// The sources, 1 s each (the 4K profiles encode every picture at full size): moving
+// bars in 8-bit 4:2:0 (MPEG-4 + AAC in MP4), and a camera-style clip of 10-bit 4:2:2
+// pictures (ProRes 422 in MOV), which the H.264, HEVC, VP9 and AV1 encoders would keep
+// as they are unless told otherwise.
+const std::string& Source(const std::string& name) {
     static TempDir folder;
-    static const std::string path = [] {
-        const std::string clip = (folder / "prores.mov").string();
-        ClipSpec spec;
-        spec.video_codec = "prores_ks";  // its first pixel format is yuv422p10le
-        spec.seconds = 1.0;
-        EXPECT_TRUE(GenerateClip(clip, spec));
-        return clip;
+    static const std::map<std::string, std::string> paths = [] {
+        std::map<std::string, std::string> made;
+        for (const char* kind : {"bars", "prores"}) {
+            ClipSpec spec;
+            spec.seconds = 1.0;
+            std::string file = "bars.mp4";
+            if (std::string(kind) == "prores") {
+                spec.video_codec = "prores_ks";  // its first pixel format is yuv422p10le
+                file = "prores.mov";
+            }
+            made[kind] = (folder / file).string();
+            EXPECT_TRUE(GenerateClip(made[kind], spec));
+        }
+        return made;
     }();
-    return path;
+    return paths.at(name);
 }
 
 // H.264's profile numbers by the names the profiles give x264 (x264's baseline is the
@@ -182,8 +191,7 @@ class ShippedProfilesJobTest : public JobTest, public ::testing::WithParamInterf
 // through CreateEncoder and polling, and the output is what the profile promises.
 TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     const ProfileCase& c = GetParam();
-    const bool tenBit = c.source == "prores";
-    const std::string source = tenBit ? TenBitSource() : Clips().clip;
+    const std::string& source = Source(c.source);
     const std::string options = ApplyLetterbox(ComposeOptions(c.profile), 1, 160, 120);
     const std::string output = Path("out." + c.profile.extname);
     SCOPED_TRACE(options);
@@ -201,7 +209,7 @@ TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     if (c.profile.extname == "dpg") {
         CheckDpg(output);
     } else {
-        CheckOutput(c, options, output, tenBit ? 1.0 : 2.5);
+        CheckOutput(c, options, output, 1.0);
     }
 }
 
