@@ -24,16 +24,6 @@ std::string Value(const ConvertSetting& profile, const char* key) {
     return {};
 }
 
-const SubParameters& QualityList(const ConvertSetting& profile) {
-    for (const SubParameters& param : profile.parameters) {
-        if (param.group == "video" && param.name == "vb") {
-            return param;
-        }
-    }
-    static const SubParameters none;
-    return none;
-}
-
 // A natural-detail clip of the size, 1 s at 25 frames per second, without sound
 // (made once per size).
 const std::string& NaturalClip(int width, int height) {
@@ -69,7 +59,8 @@ TEST_P(QualityEstimateTest, ModelMatchesRealOutputsWithinAFactorOfTwo) {
     LoadCatalogue(catalogue, std::filesystem::path(VIDMILL_SOURCE_DIR) / "data" / "profiles");
     ConvertSetting profile;
     ASSERT_TRUE(FindProfile(catalogue, GetParam(), profile));
-    const SubParameters& quality = QualityList(profile);
+    SubParameters quality;
+    ASSERT_TRUE(FindParameter(profile, "video", "vb", quality));
     ASSERT_EQ(quality.stepList.size(), 5u);
     ASSERT_NE(quality.key, "vb");
     struct Run {
