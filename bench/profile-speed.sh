@@ -42,4 +42,5 @@ fi
 
 args=(--driver "$driver" --profiles "$repo/data/profiles" --ffprobe "$ffprobe" --work "$work" --repo "$repo")
 [ -z "$write" ] || args+=(--write "$write")
-exec python3 "$bench_dir/profile_speed.py" "${args[@]}" "$clip"
+[ -z "${PROFILES:-}" ] || args+=(--only $PROFILES)
+exec python3 "$bench_dir/profile_speed.py" "$clip" "${args[@]}"

@@ -45,6 +45,8 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--repo", default=".")
     parser.add_argument("--write", metavar="FILE", help="also put the report into FILE's profile speed section")
+    parser.add_argument("--only", nargs="+", default=PROFILES, metavar="PROFILE",
+                        help="measure these profiles instead of the default list")
     parser.add_argument("clip")
     args = parser.parse_args()
 
@@ -57,7 +59,7 @@ def main():
     load_before = " ".join(f"{x:.2f}" for x in os.getloadavg())
     rows = []
     failures = 0
-    for name in PROFILES:
+    for name in args.only:
         out_dir = os.path.join(args.work, "out-" + name)
         os.makedirs(out_dir, exist_ok=True)
         for old in os.listdir(out_dir):
