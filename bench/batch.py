@@ -10,16 +10,16 @@ Standard library only.
 """
 
 import argparse
-import datetime
 import os
 import statistics
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import (BATCH_SECTION, Job, check_output, git_revision, machine_lines, measure,  # noqa: E402
-                   probe, tool_version, publish)
+from bench import (Job, check_output, git_revision, measure, probe, publish, report_head,  # noqa: E402
+                   tool_version)
 
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
+BATCH_SECTION = "# Batch benchmark"
 PROFILE = "DivX Movie"
 # The profile's settings ("-vcodec mpeg4 -vtag DX50 -qscale 4 -pix_fmt yuv420p -acodec
 # libmp3lame -ab 128 -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
@@ -116,11 +116,8 @@ def main():
         return statistics.median(values) if values else None
 
     peer = med(walls["ffmpeg"])
-    now = datetime.datetime.now(datetime.timezone.utc)
-    lines = [BATCH_SECTION, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
-    lines += machine_lines()
-    lines += [f"- Load average before the runs: {load_before}", "",
-              f"Versions: vidmill-batch-bench {args.driver} (source revision {git_revision(args.repo)}); "
+    lines = report_head(BATCH_SECTION, load_before)
+    lines += [f"Versions: vidmill-batch-bench {args.driver} (source revision {git_revision(args.repo)}); "
               f"{tool_version([args.ffmpeg, '-hide_banner', '-version'])}", "",
               f"{len(args.clips)} clips of {duration:g} s, {width}x{height}, 25 fps, H.264 + AAC stereo "
               f"in MP4 (lavfi testsrc2 + sine), converted with the \"{PROFILE}\" profile: vidmill runs "

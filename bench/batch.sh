@@ -3,34 +3,16 @@
 # time against ten sequential ffmpeg runs. See bench/README.md. Usage: bench/batch.sh [--write]
 set -euo pipefail
 
-bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$bench_dir/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" batch.sh "$@"
 
-write=""
-for arg in "$@"; do
-    case "$arg" in
-        --write) write="$bench_dir/RESULTS.md" ;;
-        -h|--help) echo "Usage: bench/batch.sh [--write]  (environment: see bench/README.md)"; exit 0 ;;
-        *) echo "batch.sh: unknown argument '$arg'" >&2; exit 2 ;;
-    esac
-done
-
-driver="${VIDMILL_BATCH:-build/bin/vidmill-batch-bench}"
-[[ "$driver" = /* ]] || driver="$repo/$driver"
+driver="$(tool_path VIDMILL_BATCH build/bin/vidmill-batch-bench)"
 clips="${CLIPS:-10}"
 duration="${DURATION:-20}"
 runs="${RUNS:-1}"
 work="${BENCH_WORKDIR:-$repo/build/bench-batch}"
-ffmpeg="${FFMPEG:-ffmpeg}"
-ffprobe="${FFPROBE:-ffprobe}"
-
-fail() { echo "batch.sh: $*" >&2; exit 2; }
-[ -x "$driver" ] || fail "vidmill-batch-bench not found at '$driver'; build first or set VIDMILL_BATCH"
-command -v "$ffmpeg" >/dev/null || fail "ffmpeg not found; run scripts/install-deps.sh"
-command -v "$ffprobe" >/dev/null || fail "ffprobe not found; run scripts/install-deps.sh"
-[[ "$clips" =~ ^[1-9][0-9]*$ ]] || fail "CLIPS must be a positive whole number"
+require_count CLIPS "$clips"
 [[ "$duration" =~ ^[1-9][0-9]*$ ]] || fail "DURATION must be a positive whole number of seconds"
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive whole number"
+require_count RUNS "$runs"
 
 mkdir -p "$work/clips"
 list=()

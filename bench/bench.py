@@ -11,6 +11,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -23,8 +24,6 @@ TARGET_CPU = 1.00
 TARGET_RSS = 1.20
 
 DURATION_TOLERANCE = 0.5  # seconds between output and source duration
-
-BATCH_SECTION = "# Batch benchmark"
 
 
 @dataclass
@@ -239,50 +238,46 @@ def git_revision(repo):
         return "unknown"
 
 
-def write_section(path, report):
-    """Puts the report into the file as its top-level section (a "# " heading up to the
-    next one) of the same heading, in place, or at the end; the other sections stay."""
+def write_report(path, report):
+    """Puts the report into the file in place of the section with the same title (its first
+    line, a "# " heading), or after the other sections; the other sections are kept."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
         text = ""
-    sections = []
-    for line in text.splitlines(keepends=True):
-        if line.startswith("# ") or not sections:
-            sections.append("")
-        sections[-1] += line
-    heading = report.splitlines()[0]
+    sections = [part for part in re.split(r"(?m)^(?=# )", text) if part.strip()]
+    title = report.split("\n", 1)[0]
     replaced = False
     for i, section in enumerate(sections):
-        if section.splitlines() and section.splitlines()[0] == heading:
+        if section.split("\n", 1)[0] == title:
             sections[i] = report
             replaced = True
     if not replaced:
         sections.append(report)
-    parts = [part.rstrip("\n") for part in sections if part.strip()]
     with open(path, "w") as f:
-        f.write("\n\n".join(parts) + "\n")
+        f.write("\n\n".join(part.rstrip("\n") for part in sections) + "\n")
 
 
-def publish(report, path, tool):
-    """Prints the report and, when a path is given, puts it into that file's section."""
+def publish(report, path, name):
+    """Prints the report and, when a path is given, puts it into that file (write_report)."""
     print(report)
     if path:
-        write_section(path, report)
-        print(f"{tool}: report written to {path}", file=sys.stderr)
+        write_report(path, report)
+        print(f"{name}: report written to {path}", file=sys.stderr)
+
+
+def report_head(title, load):
+    """The first lines of a report: its title, the date, the machine and the load."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    lines = [title, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
+    lines += machine_lines()
+    lines += [f"- Load average before the runs: {load}", ""]
+    return lines
 
 
 def build_report(args, jobs, tallies, load_before):
-    now = datetime.datetime.now(datetime.timezone.utc)
-    lines = ["# Benchmark: vidmill-transcode against the ffmpeg command line", ""]
-    lines.append(f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC")
-    lines.append("")
-    lines.append("Machine:")
-    lines.append("")
-    lines += machine_lines()
-    lines.append(f"- Load average before the runs: {load_before}")
-    lines.append("")
+    lines = report_head("# Benchmark: vidmill-transcode against the ffmpeg command line", load_before)
     lines.append("Versions:")
     lines.append("")
     lines.append(f"- vidmill-transcode: {args.tool} (source revision {git_revision(args.repo)})")

@@ -3,29 +3,11 @@
 # generated 1080p clip, as jobs. See bench/README.md. Usage: bench/profile-speed.sh [--write]
 set -euo pipefail
 
-bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$bench_dir/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" profile-speed.sh "$@"
 
-write=""
-for arg in "$@"; do
-    case "$arg" in
-        --write) write="$bench_dir/RESULTS.md" ;;
-        -h|--help) echo "Usage: bench/profile-speed.sh [--write]  (environment: see bench/README.md)"; exit 0 ;;
-        *) echo "profile-speed.sh: unknown argument '$arg'" >&2; exit 2 ;;
-    esac
-done
-
-driver="${VIDMILL_BATCH:-build/bin/vidmill-batch-bench}"
-[[ "$driver" = /* ]] || driver="$repo/$driver"
+driver="$(tool_path VIDMILL_BATCH build/bin/vidmill-batch-bench)"
 duration="${DURATION:-30}"
 work="${BENCH_WORKDIR:-$repo/build/bench-profiles}"
-ffmpeg="${FFMPEG:-ffmpeg}"
-ffprobe="${FFPROBE:-ffprobe}"
-
-fail() { echo "profile-speed.sh: $*" >&2; exit 2; }
-[ -x "$driver" ] || fail "vidmill-batch-bench not found at '$driver'; build first or set VIDMILL_BATCH"
-command -v "$ffmpeg" >/dev/null || fail "ffmpeg not found; run scripts/install-deps.sh"
-command -v "$ffprobe" >/dev/null || fail "ffprobe not found; run scripts/install-deps.sh"
 [[ "$duration" =~ ^[1-9][0-9]*$ ]] || fail "DURATION must be a positive whole number of seconds"
 
 mkdir -p "$work"

@@ -9,13 +9,12 @@ Standard library only.
 """
 
 import argparse
-import datetime
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench import git_revision, machine_lines, measure, probe, publish  # noqa: E402
+from bench import git_revision, measure, probe, publish, report_head  # noqa: E402
 
 SECTION = "# Profile speed"
 AV1_TARGET = 10.0  # frames per second at 1080p on two cores
@@ -92,11 +91,8 @@ def main():
         rows.append(f"| {name} | {codec} {size} | {profile_settings(args.profiles, name)} | {wall:.1f} | "
                     f"{cpu:.1f} | {shown} | {fps_cpu:.1f} |")
 
-    now = datetime.datetime.now(datetime.timezone.utc)
-    lines = [SECTION, "", f"Date: {now.strftime('%Y-%m-%d %H:%M')} UTC", "", "Machine:", ""]
-    lines += machine_lines()
-    lines += [f"- Load average before the runs: {load_before}", "",
-              f"Versions: vidmill-batch-bench {args.driver} (source revision {git_revision(args.repo)})", "",
+    lines = report_head(SECTION, load_before)
+    lines += [f"Versions: vidmill-batch-bench {args.driver} (source revision {git_revision(args.repo)})", "",
               f"Source: {duration:g} s, {video['width']}x{video['height']}, 25 fps, H.264 + AAC in MP4 (lavfi "
               "testsrc2 with temporal noise, + sine). Each profile converts it as one job with the codec "
               "threads the libraries choose; frames per second = output frames / wall time.", "",

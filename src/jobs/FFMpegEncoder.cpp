@@ -27,6 +27,7 @@ CFFMpegEncoder::~CFFMpegEncoder() { StopWorker(); }
 int CFFMpegEncoder::Start(const EncoderJob& job) {
     state_ = kEncoderRunning;
     job_ = job;
+    source_ = std::make_unique<SourceAlias>(job_.sourcePath);
     if (job_.subtitleMode != EncoderJob::kSubtitleNone) {
         auto renderer = std::make_unique<SubtitleRenderer>();
         if (LoadSubtitles(job_.subtitleMode, *renderer, job_.sourcePath, job_.subtitlePath) >= 0) {
@@ -137,9 +138,9 @@ void CFFMpegEncoder::MarkRunning() {
 }
 
 std::string CFFMpegEncoder::ArgumentsFor(const std::string& options, const std::string& output) const {
-    std::string arguments = BuildArgumentString(job_.sourcePath, options, output, job_.codecThreads);
+    std::string arguments = BuildArgumentString(source_->path(), options, output, job_.codecThreads);
     if (arguments.empty()) {
-        const bool in_source = job_.sourcePath.find('"') != std::string::npos;
+        const bool in_source = source_->path().find('"') != std::string::npos;
         PrintDiagnostic("%s: a file name holding a double quote cannot be converted\n",
                         (in_source ? job_.sourcePath : output).c_str());
     }

@@ -3,6 +3,7 @@
 #include "app/Thread.h"
 #include "jobs/Encoder.h"
 #include "jobs/JobLogSources.h"
+#include "jobs/SourceAlias.h"
 #include "media/subtitles/SubtitleRenderer.h"
 #include "transcoder/TranscodeContext.h"
 #include "transcoder/TranscodeHost.h"
@@ -89,6 +90,7 @@ protected:
 
 private:
     EncoderJob job_;  // copied by Start before the worker exists, then read-only
+    std::unique_ptr<SourceAlias> source_;  // made by Start, then read by the worker
     TranscodeContext ctx_;  // worker thread, except its stop flag
     std::unique_ptr<SubtitleRenderer> subtitles_;  // made by Start, then used by the worker
     std::mutex job_lock_;  // held by CleanupTranscode while the job's files are released

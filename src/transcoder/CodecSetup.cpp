@@ -155,7 +155,7 @@ std::string PassSubtitleHeader(TranscodeContext& ctx, OutputStreamState& ost) {
 }
 
 std::string OpenEverything(TranscodeContext& ctx) {
-    for (OutputStreamState& ost : ctx.output_streams) {  // step 7
+    for (OutputStreamState& ost : ctx.output_streams) {  // encoders first
         if (ost.encoding_needed) {
             std::string refusal = PassSubtitleHeader(ctx, ost);
             if (refusal.empty()) {
@@ -166,7 +166,7 @@ std::string OpenEverything(TranscodeContext& ctx) {
             }
         }
     }
-    for (InputStreamState& ist : ctx.input_streams) {  // step 8
+    for (InputStreamState& ist : ctx.input_streams) {  // then the decoders
         if (ist.decoding_needed && avcodec_is_open(ist.decoder) == 0) {
             std::string refusal = OpenDecoder(ist);
             if (!refusal.empty()) {
@@ -176,11 +176,11 @@ std::string OpenEverything(TranscodeContext& ctx) {
         if (ist.discard) {
             ist.stream->discard = AVDISCARD_ALL;  // nobody reads it: let the demuxer skip it
         }
-        ist.pts = 0;  // step 9
+        ist.pts = 0;  // every input clock starts afresh
         ist.next_pts = av::kNoPts;
         ist.is_start = true;
     }
-    std::string refusal = CopyMetadata(ctx);  // step 10
+    std::string refusal = CopyMetadata(ctx);
     if (!refusal.empty()) {
         return refusal;
     }
@@ -191,14 +191,14 @@ std::string OpenEverything(TranscodeContext& ctx) {
             return refusal;
         }
     }
-    return WriteHeaders(ctx);  // step 11
+    return WriteHeaders(ctx);
 }
 
 }  // namespace
 
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& /*host*/) {
     const std::string refusal = OpenEverything(ctx);
-    std::string mapping = "Stream mapping:\n";  // step 12
+    std::string mapping = "Stream mapping:\n";  // which input feeds which output
     for (const OutputStreamState& ost : ctx.output_streams) {
         const InputStreamState& source = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         mapping += "  Stream " + StreamText(source.file_index, source.stream_index) + " -> " +

@@ -228,9 +228,9 @@ void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState
 }  // namespace
 
 int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
-    BuildInputRecords(ctx);  // step 1
+    BuildInputRecords(ctx);
 
-    int total_outputs = 0;  // step 2
+    int total_outputs = 0;  // every output file needs a stream
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         if (ctx.output_files[f].streams.empty()) {
             AbortTranscode(ctx, host, "Output file #" + std::to_string(f) + " does not contain any stream\n");
@@ -238,7 +238,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         total_outputs += static_cast<int>(ctx.output_files[f].streams.size());
     }
 
-    if (!ctx.stream_maps.empty()) {  // step 3
+    if (!ctx.stream_maps.empty()) {  // explicit maps: one per output stream, each found
         if (static_cast<int>(ctx.stream_maps.size()) != total_outputs) {
             AbortTranscode(ctx, host, "Number of stream maps must match number of output streams\n");
         }
@@ -254,7 +254,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    ctx.output_streams.clear();  // step 4
+    ctx.output_streams.clear();  // each output stream gets its source
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         OutputFile& output = ctx.output_files[f];
         for (size_t s = 0; s < output.streams.size(); ++s) {
@@ -296,7 +296,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {  // step 5
+    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {  // codec parameters per output
         OutputStreamState& ost = ctx.output_streams[i];
         InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);

@@ -128,17 +128,17 @@ void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState&
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
     AVPacket* packet = ctx.read_packet.get();
     while (ctx.stop.load() == 0) {
-        while (host.IsPaused() && ctx.stop.load() == 0) {  // 1
+        while (host.IsPaused() && ctx.stop.load() == 0) {  // a paused job waits here
             std::this_thread::sleep_for(milliseconds(100));
         }
         if (ctx.stop.load() != 0) {
             break;
         }
-        if (g_background.load()) {  // 2
+        if (g_background.load()) {  // in the background, yield on every pass
             std::this_thread::sleep_for(milliseconds(1));
         }
-        const Choice choice = ChooseInput(ctx);  // 3
-        if (choice.file < 0) {  // 4
+        const Choice choice = ChooseInput(ctx);  // the input whose output lags most
+        if (choice.file < 0) {  // none left: wait for data, or the input is done
             if (choice.any_empty && !choice.limit_reached) {
                 for (InputFileState& state : ctx.input_states) {
                     state.momentarily_empty = false;
@@ -152,19 +152,19 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.input_finished = 1;
             break;
         }
-        ReportProgress(ctx, host, choice.time);  // 5
+        ReportProgress(ctx, host, choice.time);
         const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
-        if (limit <= choice.time) {  // 6
+        if (limit <= choice.time) {  // the piece reached its time limit
             ctx.elapsed_seconds += choice.time;
             break;
         }
-        AVIOContext* pb = ctx.output_files.front().container->pb;  // 7
+        AVIOContext* pb = ctx.output_files.front().container->pb;  // or its size limit
         if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
             ctx.elapsed_seconds += choice.time;
             break;
         }
 
-        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];  // 8
+        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];  // read its next packet
         InputFileState& state = ctx.input_states[static_cast<size_t>(choice.file)];
         const int read = av_read_frame(input.container.get(), packet);
         if (read == av::ErrorFromErrno(EAGAIN)) {
@@ -178,7 +178,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             }
             continue;
         }
-        for (InputFileState& s : ctx.input_states) {  // 9
+        for (InputFileState& s : ctx.input_states) {  // data came: every input may be read again
             s.momentarily_empty = false;
         }
         if (packet->stream_index < 0 || packet->stream_index >= state.stream_count) {
@@ -191,8 +191,8 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             av_packet_unref(packet);
             continue;
         }
-        AdjustTimestamps(ctx, input, ist, packet);  // 10, 11
-        if (ProcessPacket(ctx, host, index, packet) < 0) {  // 12
+        AdjustTimestamps(ctx, input, ist, packet);
+        if (ProcessPacket(ctx, host, index, packet) < 0) {  // decode, convert, encode, write
             PrintDiagnostic("Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
         }
         av_packet_unref(packet);
@@ -210,7 +210,7 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
     }
     ctx.timer_start = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
-                          .count();  // 13
+                          .count();  // when the loop began
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

@@ -171,6 +171,22 @@ TEST_F(FFMpegEncoderTest, MissingSubtitleFileConvertsWithoutSubtitles) {
     EXPECT_TRUE(Probe(Path("nosubs.avi")).opened);
 }
 
+// An argument string cannot carry a double quote; the source is handed over by its
+// descriptor, and its subtitles are still found beside it.
+TEST_F(FFMpegEncoderTest, ASourceWhoseNameHoldsADoubleQuoteConverts) {
+    const std::string source = Path("say \"hi\".mp4");
+    std::filesystem::copy_file(Clips().clip, source);
+    WriteFileBytes(dir_ / "say \"hi\".srt", "1\r\n00:00:00,000 --> 00:00:05,000\r\nHI\r\n\r\n");
+    EncoderJob job = MakeJob(source, Path("say hi.avi"), "-vcodec mpeg4" + kAudio);
+    job.subtitleMode = EncoderJob::kSubtitleAuto;
+    const CEncoder& encoder = Convert(job);
+    EXPECT_EQ(encoder.State(), kEncoderCompleted);
+    EXPECT_TRUE(dynamic_cast<const CFFMpegEncoder&>(encoder).HasSubtitles());
+    const ProbeResult probe = Probe(Path("say hi.avi"));
+    ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 2.5, 0.1);
+}
+
 TEST_F(FFMpegEncoderTest, BurntInSubtitleChangesTheBottomOfThePicture) {
     WriteFileBytes(dir_ / "text.srt", "1\r\n00:00:00,000 --> 00:00:05,000\r\nHELLO WORLD\r\n\r\n");
     const std::string options = "-vcodec mpeg4 -qscale 2" + kAudio;

@@ -27,6 +27,21 @@ const JobClips& Clips() {
     return clips;
 }
 
+ConvertSetting TestProfile(const std::string& name, const std::string& extname,
+                           std::initializer_list<std::pair<const char*, const char*>> values) {
+    ConvertSetting profile;
+    profile.name = name;
+    profile.extname = extname;
+    profile.format = extname;
+    for (const auto& [key, value] : values) {
+        SubParameters param;
+        param.name = param.key = key;
+        param.value = value;
+        profile.parameters.push_back(param);
+    }
+    return profile;
+}
+
 namespace {
 
 // The log that receives task text; the hook is a plain function.

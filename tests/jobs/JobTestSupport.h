@@ -3,6 +3,7 @@
 #include "GenerateClip.h"
 #include "MediaProbe.h"
 #include "TempDir.h"
+#include "catalogue/ConvertSetting.h"
 #include "catalogue/EncoderJob.h"
 #include "jobs/Encoder.h"
 #include "jobs/EncoderRegistry.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <string>
 
 namespace vidmill::test {
@@ -22,6 +25,11 @@ struct JobClips {
     std::string silent;  // the same picture without sound, 2 s
 };
 const JobClips& Clips();
+
+// A profile for the task manager tests: its name, its extension (also its container)
+// and its parameters as key and value, in order.
+ConvertSetting TestProfile(const std::string& name, const std::string& extname,
+                           std::initializer_list<std::pair<const char*, const char*>> values);
 
 // Collects the text every job logs, by job id, while it exists (it is the task text
 // hook for its lifetime).

@@ -211,6 +211,9 @@ bool PutSample(AVFrame* frame, int channel, int i, double value) {
     const int plane = planar ? channel : 0;
     const int index = planar ? i : i * channels + channel;
     switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+        frame->data[plane][index] = static_cast<uint8_t>(128 + value * 47);
+        return true;
     case AV_SAMPLE_FMT_S16:
         reinterpret_cast<int16_t*>(frame->data[plane])[index] = static_cast<int16_t>(value * 12000);
         return true;
@@ -302,6 +305,29 @@ bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     return WritePackets(oc, track, nullptr);
 }
 
+// A SubRip stream holding one event with the text from 0 to the end of the clip.
+AVStream* AddSubtitleStream(AVFormatContext* oc) {
+    AVStream* stream = avformat_new_stream(oc, nullptr);
+    if (stream != nullptr) {
+        stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+        stream->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+        stream->time_base = AVRational{1, 1000};
+    }
+    return stream;
+}
+
+bool WriteSubtitle(AVFormatContext* oc, AVStream* stream, const ClipSpec& spec) {
+    av::PacketPtr packet = av::MakePacket();
+    if (!packet || av_new_packet(packet.get(), static_cast<int>(spec.subtitle_text.size())) < 0) {
+        return false;
+    }
+    std::copy(spec.subtitle_text.begin(), spec.subtitle_text.end(), packet->data);
+    packet->stream_index = stream->index;
+    packet->pts = packet->dts = 0;
+    packet->duration = av_rescale_q(std::llround(spec.seconds * 1000), AVRational{1, 1000}, stream->time_base);
+    return av_interleaved_write_frame(oc, packet.get()) >= 0;
+}
+
 }  // namespace
 
 bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
@@ -317,8 +343,22 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (!spec.video_codec.empty() && !SetUpVideo(oc.get(), video, spec)) {
         return false;
     }
+    Track second_video;
+    ClipSpec second = spec;
+    second.width = spec.second_width;
+    second.height = spec.second_height;
+    if (second.width > 0 && second.height > 0 && !SetUpVideo(oc.get(), second_video, second)) {
+        return false;
+    }
     if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
         return false;
+    }
+    AVStream* subtitles = spec.subtitle_text.empty() ? nullptr : AddSubtitleStream(oc.get());
+    if (!spec.subtitle_text.empty() && subtitles == nullptr) {
+        return false;
+    }
+    if (spec.timecode) {
+        av_dict_set(&oc->metadata, "timecode", "00:00:00:00", 0);
     }
     if (avio_open(&oc->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
         return Fail("cannot write " + name);
@@ -329,6 +369,12 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (video.enc && !WriteVideo(oc.get(), video, spec)) {
         return false;
     }
+    if (second_video.enc && !WriteVideo(oc.get(), second_video, second)) {
+        return false;
+    }
+    if (subtitles != nullptr && !WriteSubtitle(oc.get(), subtitles, spec)) {
+        return Fail("cannot write the subtitle of " + name);
+    }
     if (audio.enc && !WriteAudio(oc.get(), audio, spec)) {
         return false;
     }
@@ -336,6 +382,7 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
         return Fail("cannot finish " + name);
     }
     av::FreeCodecContext(video.enc);
+    av::FreeCodecContext(second_video.enc);
     av::FreeCodecContext(audio.enc);
     return true;
 }

@@ -18,6 +18,14 @@ struct ClipSpec {
     int sample_rate = 44100;
     int channels = 2;
     double tone_hz = 440.0;
+    // A second video stream of this size after the first (0 x 0: none).
+    int second_width = 0;
+    int second_height = 0;
+    // One subtitle event with this text over the whole clip, as a SubRip stream (for
+    // Matroska files); empty: none.
+    std::string subtitle_text;
+    // A timecode track, a data stream that no decoder reads (for MOV files).
+    bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes
     // falling as 1/frequency) and light grain, instead of the bars: encoders spend
     // about as many bits on it as on real video.

@@ -1,8 +1,7 @@
 #include "media/player/Snapshot.h"
 
-#include "av/AvError.h"
-#include "av/CodecLock.h"
 #include "av/Handles.h"
+#include "media/BmpEncoding.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,33 +19,10 @@ av::FramePtr ToBgr(const AVFrame& picture) {
         std::fprintf(stderr, "Cannot initialize the conversion context\n");
         return nullptr;
     }
-    av::FramePtr bgr = av::MakeFrame();
+    av::FramePtr bgr = MakeBgrPicture(picture.width, picture.height);
     if (!bgr) return nullptr;
-    bgr->format = AV_PIX_FMT_BGR24;
-    bgr->width = picture.width;
-    bgr->height = picture.height;
-    if (av_frame_get_buffer(bgr.get(), 0) < 0) return nullptr;
     sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, bgr->data, bgr->linesize);
     return bgr;
-}
-
-// The BMP file's bytes; an empty packet when the encoder fails.
-av::PacketPtr EncodeBmp(const AVFrame& bgr) {
-    av::PacketPtr packet = av::MakePacket();
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_BMP);
-    av::CodecContextPtr encoder(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-    if (!encoder || !packet) return packet;
-    encoder->width = bgr.width;
-    encoder->height = bgr.height;
-    encoder->pix_fmt = AV_PIX_FMT_BGR24;
-    encoder->time_base = AVRational{1, 25};
-    if (av::OpenCodecContext(encoder.get(), codec, nullptr) >= 0) {
-        if (avcodec_send_frame(encoder.get(), &bgr) < 0 || avcodec_receive_packet(encoder.get(), packet.get()) < 0) {
-            av_packet_unref(packet.get());
-        }
-    }
-    av::FreeCodecContext(encoder);
-    return packet;
 }
 
 }  // namespace
@@ -55,7 +31,7 @@ bool WriteSnapshot(const AVFrame& picture, const std::string& path) {
     const av::FramePtr bgr = ToBgr(picture);
     if (!bgr) return false;
     const av::PacketPtr bmp = EncodeBmp(*bgr);
-    if (!bmp || bmp->size <= 0) {
+    if (!bmp) {
         std::fprintf(stderr, "%s: could not encode the snapshot\n", path.c_str());
         return false;
     }

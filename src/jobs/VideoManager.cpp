@@ -1,0 +1,342 @@
+#include "jobs/VideoManager.h"
+
+#include "app/FileUtils.h"
+#include "app/ProcessFlags.h"
+#include "app/TextFormat.h"
+#include "jobs/JobArguments.h"
+#include "jobs/PrepareJob.h"
+#include "jobs/TaskLog.h"
+#include "media/FirstFrameBitmap.h"
+#include "media/ProbeMediaInfo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
+namespace vidmill {
+namespace {
+
+// An encoder that has not ended: running, paused, or idle between two pieces.
+bool Unfinished(int encoderState) {
+    return encoderState == kEncoderRunning || encoderState == kEncoderPaused || encoderState == kEncoderIdle;
+}
+
+}  // namespace
+
+std::int64_t NowTicks() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int TaskSecondsLeft(std::int64_t elapsedMs, float progress) {
+    const auto elapsed = static_cast<double>(elapsedMs / 1000);
+    const double percent = progress > -0.000001f && progress < 0.000001f ? 0.01 : progress;
+    return static_cast<int>(100.0 * elapsed / percent - elapsed + 1.0);
+}
+
+CVideoManager::CVideoManager(EncoderRegistry& registry, const AppSettings& settings)
+    : registry_(registry), settings_(settings) {}
+
+int CVideoManager::AddTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
+                           std::string* reason) {
+    auto task = std::make_unique<VideoTask>();
+    if (ProbeMediaInfo(path, task->media, reason) != 0) {
+        return 0;
+    }
+    task->id = ++lastId_;
+    task->name = name;
+    task->path = path;
+    task->profile = profile;
+    task->durationText = FormatDuration(static_cast<int>(task->media.duration / 1000000.0));
+    task->job.sourcePath = path;
+    task->state = kTaskReady;
+    tasks_.push_back(std::move(task));
+    return lastId_;
+}
+
+VideoTask* CVideoManager::FindTask(int id) {
+    const int index = IndexOfTask(id);
+    return index < 0 ? nullptr : tasks_[static_cast<size_t>(index)].get();
+}
+
+int CVideoManager::IndexOfTask(int id) const {
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i]->id == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CVideoManager::DeleteUnfinishedOutput(const VideoTask& task) const {
+    if (!settings_.del_uncompleted || task.job.outputPath.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(task.job.outputPath, ignored);
+    // A split job's output is its numbered pieces, the one cut short among them; the
+    // job's name was chosen with no pieces beside it, so those found are its own.
+    if (IsSplitJob(task.job.options)) {
+        int piece = 1;
+        while (std::filesystem::remove(PieceOutputName(task.job.outputPath, piece), ignored)) {
+            ++piece;
+        }
+    }
+}
+
+void CVideoManager::ReleaseJob(VideoTask& task) {
+    const CEncoder* encoder = registry_.FindEncoder(task.jobId);
+    if (encoder == nullptr) {
+        return;
+    }
+    const bool unfinished = Unfinished(encoder->State());
+    registry_.RemoveEncoder(task.jobId);
+    if (unfinished) {
+        DeleteUnfinishedOutput(task);
+    }
+}
+
+bool CVideoManager::RemoveTask(int id) {
+    const int index = IndexOfTask(id);
+    if (index < 0) {
+        return false;
+    }
+    ReleaseJob(*tasks_[static_cast<size_t>(index)]);
+    tasks_.erase(tasks_.begin() + index);
+    if (!tasks_.empty()) {
+        ScheduleFrom(0);
+    }
+    return true;
+}
+
+void CVideoManager::RemoveAllTasks() {
+    for (const auto& task : tasks_) {
+        ReleaseJob(*task);
+    }
+    tasks_.clear();
+}
+
+int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>& ids) {
+    if (ids.empty()) {
+        return -1;
+    }
+    for (const int id : ids) {
+        VideoTask* task = FindTask(id);
+        if (task == nullptr) {
+            continue;
+        }
+        if (task->state != kTaskPaused && task->state != kTaskQueued) {
+            task->outputFolder = folder;
+        }
+        if (task->state != kTaskRunning) {
+            task->state = kTaskQueued;
+        }
+    }
+    ScheduleFrom(IndexOfTask(ids.front()));
+    return 0;
+}
+
+int CVideoManager::PauseTasks(const std::vector<int>& ids) {
+    if (ids.empty()) {
+        return -1;
+    }
+    bool paused = false;
+    for (const int id : ids) {
+        VideoTask* task = FindTask(id);
+        if (task == nullptr || task->state != kTaskRunning) {
+            continue;
+        }
+        CEncoder* encoder = registry_.FindEncoder(task->jobId);
+        if (encoder != nullptr && encoder->Pause() == 0) {
+            task->state = kTaskPaused;
+            paused = true;
+        }
+    }
+    if (paused) {
+        ScheduleFrom(IndexOfTask(ids.front()));
+    }
+    return 0;
+}
+
+int CVideoManager::StopTasks(const std::vector<int>& ids) {
+    if (ids.empty()) {
+        return -1;
+    }
+    bool changed = false;
+    for (const int id : ids) {
+        VideoTask* task = FindTask(id);
+        if (task == nullptr) {
+            continue;
+        }
+        if (task->state == kTaskRunning || task->state == kTaskPaused) {
+            if (registry_.RemoveEncoder(task->jobId) == 0) {
+                task->state = kTaskStopped;
+                changed = true;
+            }
+            DeleteUnfinishedOutput(*task);
+        } else if (task->state == kTaskQueued) {
+            task->state = kTaskStopped;
+            changed = true;
+        }
+    }
+    if (changed) {
+        ScheduleFrom(IndexOfTask(ids.front()));
+    }
+    return 0;
+}
+
+void CVideoManager::PollProgress() {
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        VideoTask& task = *tasks_[i];
+        if (task.state != kTaskRunning) {
+            continue;
+        }
+        const CEncoder* encoder = registry_.FindEncoder(task.jobId);
+        task.progress = encoder != nullptr ? encoder->GetProgress() : kProgressNotCompleted;
+        if (task.progress < 0.0f || task.progress > 100.0f) {
+            task.state = task.progress < 0.0f ? kTaskFailed : kTaskCompleted;
+            ScheduleFrom(static_cast<int>(i));
+        }
+    }
+}
+
+int CVideoManager::CountRunning() const {
+    return static_cast<int>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->state == kTaskRunning; }));
+}
+
+int CVideoManager::ScheduleFrom(int position) {
+    const int count = static_cast<int>(tasks_.size());
+    const int limit = g_maxTasks.load();
+    int running = CountRunning();
+    if (position < 0 || position >= count || running >= limit) {
+        return -1;
+    }
+    for (int k = 0; k < count; ++k) {
+        VideoTask& task = *tasks_[static_cast<size_t>((position + k) % count)];
+        if (task.state != kTaskQueued) {
+            continue;
+        }
+        CEncoder* encoder = registry_.FindEncoder(task.jobId);
+        const bool started = encoder != nullptr && encoder->State() == kEncoderPaused ? encoder->Resume() == 0
+                                                                                      : StartJob(task);
+        task.state = started ? kTaskRunning : kTaskFailed;
+        if (started && ++running >= limit) {
+            return running;
+        }
+    }
+    return running;
+}
+
+bool CVideoManager::StartJob(VideoTask& task) {
+    // A job that ended earlier is released: nothing refers to it any more.
+    registry_.RemoveEncoder(task.jobId);
+    task.jobId = -1;
+    if (!PrepareJob(task)) {
+        return false;
+    }
+    const int id = registry_.CreateEncoder(task.job);
+    if (id <= 0) {
+        AppendToTaskLog(task.log, "The conversion into \"" + task.job.outputPath + "\" could not be started\n");
+        return false;
+    }
+    task.jobId = id;
+    task.progress = 0.0f;
+    task.startTicks = NowTicks();
+    return true;
+}
+
+bool CVideoManager::ApplyTaskLimit() {
+    const int limit = g_maxTasks.load();
+    int running = 0;
+    for (const auto& task : tasks_) {
+        if (task->state != kTaskRunning) {
+            continue;
+        }
+        if (running >= limit) {
+            CEncoder* encoder = registry_.FindEncoder(task->jobId);
+            if (encoder != nullptr && encoder->Pause() == 0) {
+                task->state = kTaskPaused;
+            }
+        }
+        ++running;
+    }
+    return running < limit;
+}
+
+bool CVideoManager::AllIdleOrComplete() const {
+    return std::all_of(tasks_.begin(), tasks_.end(), [](const auto& task) {
+        return task->state == kTaskReady || task->state == kTaskCompleted;
+    });
+}
+
+bool CVideoManager::ReorderTasks(const std::vector<int>& ids) {
+    if (ids.size() != tasks_.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        for (size_t j = i; j < tasks_.size(); ++j) {
+            if (tasks_[j]->id == ids[i]) {
+                std::swap(tasks_[i], tasks_[j]);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool CVideoManager::AppendTaskText(int jobId, std::string_view text) {
+    for (const auto& task : tasks_) {
+        if (task->jobId == jobId) {
+            AppendToTaskLog(task->log, text);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CVideoManager::GetThumbnailPath(int id) {
+    VideoTask* task = FindTask(id);
+    if (task == nullptr) {
+        return {};
+    }
+    if (task->thumbnailPath.empty()) {
+        const std::string file = MakeTempFile();
+        if (file.empty() || WriteFirstFrameBitmap(task->job.sourcePath, file) != 0) {
+            return {};
+        }
+        task->thumbnailPath = file;
+    }
+    return task->thumbnailPath;
+}
+
+bool CVideoManager::SaveSnapshot(const std::string& folder, int id, const SnapshotRequest& request) {
+    VideoTask* task = FindTask(id);
+    if (task == nullptr) {
+        return false;
+    }
+    std::string path = folder;
+    if (!path.ends_with('/')) {
+        path += '/';
+    }
+    path += task->name + " (" + std::to_string(++task->snapshotCount) + ").bmp";
+    return request && request(path) == 0;
+}
+
+void CVideoManager::DeleteTempFiles() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return;
+    }
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("sqv") && name.ends_with(".tmp")) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace vidmill

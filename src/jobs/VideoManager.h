@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "jobs/EncoderRegistry.h"
+#include "jobs/VideoTask.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vidmill {
+
+// Asks the preview player to save its next picture into a BMP file at the path: 0 when
+// it accepted the request, -1 when no player runs.
+using SnapshotRequest = std::function<int(const std::string& path)>;
+
+// The keeper of the conversion tasks, in the order of the task list. It probes files
+// into tasks, runs up to the process-wide limit (g_maxTasks) of them at once through
+// the encoder registry, pauses, resumes and stops them, learns their progress by being
+// polled, and collects each task's log. Used on one thread only (the user-interface
+// thread, or a command-line front end's main thread).
+class CVideoManager {
+public:
+    // settings: read for "del_uncompleted" whenever a task is stopped or removed.
+    CVideoManager(EncoderRegistry& registry, const AppSettings& settings);
+    CVideoManager(const CVideoManager&) = delete;
+    CVideoManager& operator=(const CVideoManager&) = delete;
+
+    // Probes the file and appends a ready task with a copy of the profile: its id, or 0
+    // when the file cannot be probed (*reason then says why, when asked for).
+    int AddTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
+                std::string* reason = nullptr);
+    VideoTask* FindTask(int id);
+    int IndexOfTask(int id) const;
+    // Stops the task's job (deleting unfinished output when the settings ask for it),
+    // removes the task and lets queued tasks take the freed slot.
+    bool RemoveTask(int id);
+    // The same for every task, without starting any.
+    void RemoveAllTasks();
+
+    // Queues the tasks (a new, stopped, completed or failed task with the folder as its
+    // output folder; a paused one for resumption) and starts what the limit allows,
+    // beginning with the first id's position. -1 for no ids, else 0.
+    int StartTasks(const std::string& folder, const std::vector<int>& ids);
+    // Pauses the running tasks among the ids and gives their slots to queued ones.
+    int PauseTasks(const std::vector<int>& ids);
+    // Stops the running, paused and queued tasks among the ids.
+    int StopTasks(const std::vector<int>& ids);
+    // Reads every running task's progress; a task that completed or failed frees its
+    // slot for the next queued task at once. Called every second.
+    void PollProgress();
+    int CountRunning() const;
+    // Starts queued tasks from the position on, wrapping around, while the limit
+    // allows; a queued task whose job is paused is resumed. The number running, or -1
+    // when nothing could be started (no such position, or the limit reached).
+    int ScheduleFrom(int position);
+    // After the limit changed: pauses running tasks beyond it, in list order. True when
+    // fewer tasks ran than the limit allows (the caller then calls ScheduleFrom(0)).
+    bool ApplyTaskLimit();
+    // True when every task is ready or completed.
+    bool AllIdleOrComplete() const;
+    // Puts the tasks in the order of the ids; false, with no change, when the count
+    // differs.
+    bool ReorderTasks(const std::vector<int>& ids);
+    // Appends a line of the job's text to its task's log; false when no task runs it.
+    bool AppendTaskText(int jobId, std::string_view text);
+    // The task's first picture as a BMP file, made once; empty when it cannot be made.
+    std::string GetThumbnailPath(int id);
+    // Asks the player to save a snapshot as "<folder>/<name> (<n>).bmp", n counting the
+    // task's snapshots. False without a task or when the player did not accept it.
+    bool SaveSnapshot(const std::string& folder, int id, const SnapshotRequest& request);
+    // Deletes every thumbnail ("sqv*.tmp") in the temporary folder.
+    static void DeleteTempFiles();
+
+    // The tasks in list order.
+    const std::vector<std::unique_ptr<VideoTask>>& tasks() const { return tasks_; }
+
+private:
+    // Starts a new job for a queued task; false (the task failed) when it cannot.
+    bool StartJob(VideoTask& task);
+    // Stops and releases the task's job; deletes its output when it was unfinished and
+    // the settings ask for that.
+    void ReleaseJob(VideoTask& task);
+    void DeleteUnfinishedOutput(const VideoTask& task) const;
+
+    EncoderRegistry& registry_;
+    const AppSettings& settings_;
+    std::vector<std::unique_ptr<VideoTask>> tasks_;
+    int lastId_ = 0;
+};
+
+// Milliseconds of the steady clock, the time base of VideoTask::startTicks.
+std::int64_t NowTicks();
+
+// Seconds left of a running task: elapsed x 100 / progress - elapsed + 1, elapsed in
+// whole seconds since its job began (pauses included), a progress of 0 counting as 0.01.
+int TaskSecondsLeft(std::int64_t elapsedMs, float progress);
+
+}  // namespace vidmill

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/ConvertSetting.h"
+#include "catalogue/EncoderJob.h"
+#include "media/MediaInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vidmill {
+
+// The states of a task, as the task list shows them.
+enum TaskState : int {
+    kTaskReady = 0,
+    kTaskRunning = 1,
+    kTaskPaused = 2,
+    kTaskStopped = 4,
+    kTaskQueued = 8,
+    kTaskCompleted = 16,
+    kTaskFailed = 0xFFFF,
+};
+
+// One conversion task: a source file with its own copy of a profile and its own
+// choices. Owned by the task manager; named by its id everywhere else.
+struct VideoTask {
+    int id = -1;  // 1 for the first task of a run, never reused
+    int snapshotCount = 0;
+    std::string name;  // the source's file name
+    std::string path;  // the source's full path
+    std::string thumbnailPath;  // the first picture as a temporary BMP file, once asked for
+    std::string durationText;   // "hh:mm:ss" of the source
+    std::string outputFolder;   // set when the task is started
+    MediaInfo media;
+    int jobId = -1;  // the encoder registry's id of the current job
+    int state = kTaskReady;
+    std::int64_t startTicks = 0;  // steady clock, milliseconds, when the current job began
+    float progress = 0.0f;        // percent, as the job last reported it
+    EncoderJob job;
+    std::string log;  // the text the jobs reported, the newest 1 MiB
+    ConvertSetting profile;
+    int keepAspect = 1;      // 1 letterbox, 0 stretch
+    int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
+    std::string subtitlePath;
+};
+
+}  // namespace vidmill

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vidmill {
+
+// What the probe learnt about a file: its container, and the last video, audio and
+// subtitle stream of it. A plain record: zero and empty mean "not known".
+struct MediaInfo {
+    double duration = 0.0;  // microseconds; 0 when the container does not know it
+    std::int64_t fileSize = 0;
+    std::string formatName;  // the container's long name, else its short name
+
+    int hasVideo = 0;
+    std::string videoCodec;
+    float frameRate = 0.0f;  // frames per second, -1 when unknown
+    int width = 0;           // coded picture size
+    int height = 0;
+    // Shape of one pixel (0/0 when the file does not say: square).
+    int sampleAspectNum = 0;
+    int sampleAspectDen = 0;
+    std::string pixelFormat;
+    int videoBitRate = 0;  // bits per second, 0 when unknown
+
+    int hasAudio = 0;
+    std::string audioCodec;
+    int sampleRate = 0;
+    int bitsPerSample = 0;  // of the decoder's sample format
+    int channels = 0;
+    std::string sampleFormat;
+    int audioBitRate = 0;
+
+    int hasSubtitle = 0;
+    std::string subtitleCodec;
+};
+
+// One field of the record as text, for printing: its name, its value, and whether the
+// value is a number (as opposed to a text).
+struct MediaInfoField {
+    const char* key;
+    std::string value;
+    bool number;
+};
+
+// Every field in record order. Numbers are written with a point whatever the locale.
+std::vector<MediaInfoField> MediaInfoFields(const MediaInfo& info);
+
+// The picture width as displayed (the coded width stretched by the pixel shape).
+int DisplayWidth(const MediaInfo& info);
+
+}  // namespace vidmill

@@ -1,0 +1,161 @@
+#include "media/ProbeMediaInfo.h"
+
+#include "av/AvError.h"
+#include "media/MediaFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace vidmill {
+namespace {
+
+// Bits per sample of the uncompressed PCM codecs, whose bit rate follows from their
+// sample rate and channel count; 0 for every other codec.
+int PcmBitsPerSample(AVCodecID codec) {
+    switch (codec) {
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_U16LE:
+    case AV_CODEC_ID_PCM_U16BE:
+    case AV_CODEC_ID_PCM_S16LE_PLANAR:
+        return 16;
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_MULAW:
+    case AV_CODEC_ID_PCM_ALAW:
+    case AV_CODEC_ID_PCM_ZORK:
+        return 8;
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+    case AV_CODEC_ID_PCM_U32LE:
+    case AV_CODEC_ID_PCM_U32BE:
+    case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F32LE:
+        return 32;
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_U24LE:
+    case AV_CODEC_ID_PCM_U24BE:
+    case AV_CODEC_ID_PCM_S24DAUD:
+        return 24;
+    case AV_CODEC_ID_PCM_F64BE:
+    case AV_CODEC_ID_PCM_F64LE:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+int ClampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+std::string OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+void DescribeVideo(const AVStream& stream, MediaInfo& info) {
+    const AVCodecParameters& par = *stream.codecpar;
+    info.hasVideo = 1;
+    info.videoCodec = StreamCodecName(par);
+    info.frameRate = static_cast<float>(StreamFrameRate(stream));
+    info.width = par.width;
+    info.height = par.height;
+    const AVRational aspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio : par.sample_aspect_ratio;
+    info.sampleAspectNum = aspect.num;
+    info.sampleAspectDen = aspect.den;
+    info.pixelFormat = OrEmpty(av_get_pix_fmt_name(static_cast<AVPixelFormat>(par.format)));
+    info.videoBitRate = ClampToInt(par.bit_rate);
+}
+
+void DescribeAudio(const AVStream& stream, MediaInfo& info) {
+    const AVCodecParameters& par = *stream.codecpar;
+    const auto format = static_cast<AVSampleFormat>(par.format);
+    info.hasAudio = 1;
+    info.audioCodec = StreamCodecName(par);
+    info.sampleRate = par.sample_rate;
+    info.bitsPerSample = av_get_bytes_per_sample(format) * 8;
+    info.channels = par.ch_layout.nb_channels;
+    info.sampleFormat = OrEmpty(av_get_sample_fmt_name(format));
+    const int pcm_bits = PcmBitsPerSample(par.codec_id);
+    info.audioBitRate = pcm_bits > 0 ? ClampToInt(int64_t{par.sample_rate} * par.ch_layout.nb_channels * pcm_bits)
+                                     : ClampToInt(par.bit_rate);
+}
+
+bool Printable(unsigned byte) { return byte >= 0x20 && byte < 0x7F; }
+
+}  // namespace
+
+std::string StreamCodecName(const AVCodecParameters& parameters) {
+    if (const AVCodec* decoder = avcodec_find_decoder(parameters.codec_id)) {
+        return decoder->name;
+    }
+    if (parameters.codec_id == AV_CODEC_ID_MPEG2TS) {
+        return "mpeg2ts";
+    }
+    if (parameters.codec_id != AV_CODEC_ID_NONE) {
+        if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id)) {
+            return descriptor->name;
+        }
+    }
+    const unsigned tag = parameters.codec_tag;
+    const unsigned bytes[4] = {tag & 0xFF, (tag >> 8) & 0xFF, (tag >> 16) & 0xFF, tag >> 24};
+    char text[32];
+    if (Printable(bytes[0]) && Printable(bytes[1]) && Printable(bytes[2]) && Printable(bytes[3])) {
+        std::snprintf(text, sizeof text, "%c%c%c%c / 0x%04X", bytes[0], bytes[1], bytes[2], bytes[3], tag);
+    } else {
+        std::snprintf(text, sizeof text, "0x%04x", tag);
+    }
+    return text;
+}
+
+double StreamFrameRate(const AVStream& stream, const AVCodecContext* decoder) {
+    if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+        return -1.0;
+    }
+    if (stream.r_frame_rate.num != 0 && stream.r_frame_rate.den != 0) {
+        return av_q2d(stream.r_frame_rate);
+    }
+    if (stream.time_base.num != 0 && stream.time_base.den != 0) {
+        return av_q2d(av_inv_q(stream.time_base));
+    }
+    if (decoder != nullptr && decoder->time_base.num != 0 && decoder->time_base.den != 0) {
+        return av_q2d(av_inv_q(decoder->time_base));
+    }
+    return -1.0;
+}
+
+int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason) {
+    const av::InputFormatPtr container = OpenMediaFile(path, reason);
+    if (!container) {
+        return -1;
+    }
+    MediaInfo info;
+    info.duration = container->duration == av::kNoPts || container->duration < 0
+                        ? 0.0
+                        : static_cast<double>(container->duration);
+    info.fileSize = container->pb != nullptr ? std::max<int64_t>(avio_size(container->pb), 0) : 0;
+    const AVInputFormat& format = *container->iformat;
+    info.formatName = format.long_name != nullptr && format.long_name[0] != '\0' ? format.long_name : format.name;
+    for (unsigned i = 0; i < container->nb_streams; ++i) {
+        const AVStream& stream = *container->streams[i];
+        switch (stream.codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            DescribeVideo(stream, info);
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            DescribeAudio(stream, info);
+            break;
+        case AVMEDIA_TYPE_SUBTITLE:
+            info.hasSubtitle = 1;
+            info.subtitleCodec = StreamCodecName(*stream.codecpar);
+            break;
+        default:
+            break;
+        }
+    }
+    out = std::move(info);
+    return 0;
+}
+
+}  // namespace vidmill

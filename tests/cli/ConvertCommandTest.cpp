@@ -1,0 +1,245 @@
+#include "CliTestSupport.h"
+#include "GenerateClip.h"
+#include "MediaProbe.h"
+#include "TempDir.h"
+#include "media/ProbeMediaInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vidmill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The most tasks that ran at once, from the plain progress lines.
+int MostAtOnce(const std::string& out) {
+    int running = 0;
+    int most = 0;
+    for (const std::string& line : Lines(out)) {
+        if (Contains(line, ": started -> ")) {
+            most = std::max(most, ++running);
+        } else if (Contains(line, ": completed after ") || Contains(line, ": failed after ")) {
+            --running;
+        }
+    }
+    return most;
+}
+
+ClipSpec Clip(double seconds, int width = 160, int height = 120) {
+    ClipSpec spec;
+    spec.seconds = seconds;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
+
+// A folder of clips with awkward names, a file that is no media, and a broken one; two
+// at a time, each cut into one-second pieces; the pieces are checked with the probe.
+TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
+    const CliProgramFolder program;
+    const TempDir sources;
+    const TempDir output;
+    fs::create_directories(sources / "more");
+    ASSERT_TRUE(GenerateClip(sources / "clip one.mp4", Clip(2.5)));
+    ASSERT_TRUE(GenerateClip(sources / "it's \xC3\xBCn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC.mkv", Clip(1.5, 128, 96)));
+    ASSERT_TRUE(GenerateClip(sources / "more" / "third.avi", Clip(1.5)));
+    ASSERT_TRUE(GenerateClip(sources / "more" / "say \"hi\".mov", Clip(0.6)));
+    WriteFileBytes(sources / "notes.txt.bin", std::string(3000, '\x11'));
+
+    const CliResult result = RunCli(program, {"convert", "--profile", "divx MOVIE", "--max-tasks", "2", "--set",
+                                              "t=1", "--output", output.path().string(), sources.path().string()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_LE(MostAtOnce(result.out), 2) << result.out;
+    EXPECT_EQ(MostAtOnce(result.out), 2) << result.out;
+
+    const struct {
+        std::string base;
+        int pieces;
+        double seconds;
+        int width;
+    } expected[] = {
+        {"clip one", 3, 2.5, 160},
+        {"it's \xC3\xBCn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC", 2, 1.5, 128},
+        {"third", 2, 1.5, 160},
+        {"say 'hi'", 1, 0.6, 160},  // an argument string cannot carry a double quote
+    };
+    for (const auto& e : expected) {
+        double total = 0.0;
+        for (int piece = 1; piece <= e.pieces; ++piece) {
+            const std::string name = e.base + " - 0" + std::to_string(piece) + ".avi";
+            SCOPED_TRACE(name);
+            MediaInfo info;
+            ASSERT_EQ(ProbeMediaInfo((output / name).string(), info), 0);
+            EXPECT_EQ(info.videoCodec, "mpeg4");
+            EXPECT_EQ(info.audioCodec, "mp3float");
+            EXPECT_EQ(info.width, e.width);
+            total += info.duration / 1e6;
+            EXPECT_TRUE(Contains(result.out, name)) << result.out;
+        }
+        EXPECT_FALSE(fs::exists(output / (e.base + " - 0" + std::to_string(e.pieces + 1) + ".avi")));
+        EXPECT_FALSE(fs::exists(output / (e.base + ".avi")));  // no empty placeholder
+        EXPECT_NEAR(total, e.seconds, 0.1 * e.pieces) << e.base;  // each piece ends on whole sound frames
+    }
+    EXPECT_TRUE(Contains(result.out, "notes.txt.bin: skipped: ")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "4 completed, 1 skipped")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "more/third.avi")) << result.out;
+    EXPECT_TRUE(fs::exists(program.dir() / "Vidmill.xml"));
+}
+
+TEST(ConvertCommand, RefusedAndFailedFilesGiveStatusOneWithTheirReasons) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ASSERT_TRUE(GenerateClip(dir / "good.mp4", Clip(1.0)));
+    WriteFileBytes(dir / "broken.mp4", std::string(4096, 'z'));
+    const CliResult result =
+        RunCli(program, {"convert", "--profile", "prof_mp3", "--output", (dir / "out").string(),
+                         (dir / "good.mp4").string(), (dir / "broken.mp4").string(), (dir / "missing.mp4").string()});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.out, "broken.mp4: refused: Invalid data found when processing input")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "missing.mp4: refused: no such file or folder")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "1 completed, 2 refused")) << result.out;
+    MediaInfo info;
+    ASSERT_EQ(ProbeMediaInfo((dir / "out" / "good.mp3").string(), info), 0);
+    EXPECT_EQ(info.hasVideo, 0);
+    EXPECT_EQ(info.audioCodec, "mp3float");
+
+    // A job that cannot be started fails with its reason: RealMedia has no producer here.
+    const CliResult failed = RunCli(program, {"convert", "--profile", "prof_rmvb", "--output",
+                                              (dir / "out").string(), (dir / "good.mp4").string()});
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    EXPECT_TRUE(Contains(failed.out, "failed")) << failed.out;
+    EXPECT_TRUE(Contains(failed.out, "could not be started")) << failed.out;
+}
+
+TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ASSERT_TRUE(GenerateClip(dir / "a.mp4", Clip(0.5)));
+    const std::string file = (dir / "a.mp4").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"convert"}, "convert needs at least one file or folder"},
+        {{"convert", "--bogus", file}, "unknown option --bogus"},
+        {{"convert", "--quality", "best", file}, "--quality is one of highest"},
+        {{"convert", "--split-size", "10", "--split-time", "2", file}, "cannot be used together"},
+        {{"convert", "--split-size", "0", file}, "--split-size needs a whole number above 0"},
+        {{"convert", "--size", "640", file}, "--size needs WxH"},
+        {{"convert", "--max-tasks", "0", file}, "--max-tasks needs a whole number"},
+        {{"convert", "--set", "novalue", file}, "--set needs KEY=VALUE"},
+        {{"convert", "--subtitle", (dir / "none.srt").string(), file}, "no subtitle file"},
+        {{"convert", "--profile", "mp3 audo", file}, "MP3 Audio (prof_mp3)"},
+        {{"convert", "--profile", "prof_mp3", "--size", "320x240", file}, "has no frame size to choose"},
+        {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, vb"},
+        {{"frobnicate"}, "usage: vidmill-cli"},
+        {{"profiles", "extra"}, "profiles takes no arguments"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(program, c.args);
+        EXPECT_EQ(result.status, 2) << c.message << "\n" << result.out << result.err;
+        EXPECT_TRUE(Contains(result.err, c.message)) << c.message << "\n" << result.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.avi"));
+}
+
+// Ctrl+C stops the running job, removes its unfinished output (every piece of a split
+// job) and ends with 128 + 2.
+TEST(ConvertCommand, AnInterruptStopsTheRunAndRemovesUnfinishedOutput) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ASSERT_TRUE(GenerateClip(dir / "long.mp4", Clip(30.0)));
+    // Conversions that yield on every pass are slow enough to be caught running.
+    WriteFileBytes(program.dir() / "Vidmill.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Marvane><Basic><background>true</background>"
+                   "<del_uncompleted>true</del_uncompleted></Basic></Marvane>\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"whole", {}},
+        {"split", {"--set", "t=20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        std::vector<std::string> args{"convert", "--output", out.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back((dir / "long.mp4").string());
+        bool sent = false;
+        const CliResult result = RunCli(program, args, [&](const std::string& text, int pid) {
+            if (!sent && Contains(text, ": started -> ")) {
+                kill(pid, SIGINT);
+                sent = true;
+            }
+        });
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result.status, 128 + SIGINT) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out, "long.mp4: stopped")) << result.out;
+        EXPECT_TRUE(fs::is_empty(out)) << result.out;
+    }
+}
+
+TEST(ProbeCommand, PrintsEveryFieldOrJsonAndFailsForWhatCannotBeProbed) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    const std::string clip = (dir / "a \"b\".mp4").string();
+    ASSERT_TRUE(GenerateClip(clip, Clip(1.0)));
+    const CliResult text = RunCli(program, {"probe", clip});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(Contains(text.out, "file: " + clip + "\nduration: 1")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "\nvideoCodec: mpeg4\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "\nwidth: 160\nheight: 120\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "\nsubtitleCodec: \n")) << text.out;
+
+    const CliResult json = RunCli(program, {"probe", "--json", clip, (dir / "missing").string()});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(Contains(json.out, "\"file\": \"" + (dir / "a \\\"b\\\".mp4").string() + "\"")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"width\": 160, \"height\": 120")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"error\": \"No such file or directory\"}")) << json.out;
+    EXPECT_TRUE(json.out.starts_with("[\n  {") && json.out.ends_with("}\n]\n")) << json.out;
+}
+
+TEST(ThumbnailAndProfilesCommands, WriteTheFirstPictureAndListTheProfiles) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ASSERT_TRUE(GenerateClip(dir / "a.mp4", Clip(1.0, 98, 64)));
+    const CliResult thumbnail = RunCli(program, {"thumbnail", (dir / "a.mp4").string(), (dir / "a.bmp").string()});
+    EXPECT_EQ(thumbnail.status, 0) << thumbnail.err;
+    EXPECT_EQ(fs::file_size(dir / "a.bmp"), 54u + 100u * 64u * 3u);
+    EXPECT_EQ(RunCli(program, {"thumbnail", (dir / "a.mp4").string()}).status, 2);
+    EXPECT_EQ(RunCli(program, {"thumbnail", (dir / "none.mp4").string(), (dir / "b.bmp").string()}).status, 1);
+
+    const CliResult profiles = RunCli(program, {"profiles"});
+    EXPECT_EQ(profiles.status, 0);
+    bool mp3 = false;
+    for (const std::string& line : Lines(profiles.out)) {
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;) {
+            parts.push_back(word);
+        }
+        mp3 = mp3 || parts == std::vector<std::string>{"MP3", "Audio", "prof_mp3", ".mp3"};
+    }
+    EXPECT_TRUE(mp3) << profiles.out;
+}
+
+}  // namespace
+}  // namespace vidmill::test

@@ -1,0 +1,417 @@
+#include "jobs/VideoManager.h"
+
+#include "app/ProcessFlags.h"
+#include "catalogue/Parameters.h"
+#include "jobs/PrepareJob.h"
+#include "jobs/TaskLog.h"
+
+#include "JobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vidmill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An encoder that converts nothing: the test ends it and sees its pauses.
+class ScriptedEncoder : public CEncoder {
+public:
+    int Start(const EncoderJob& job) override {
+        output = job.outputPath;
+        state_ = kEncoderRunning;
+        return 0;
+    }
+    void Stop() override {
+        state_ = kEncoderStopped;
+        progress_ = kProgressNotCompleted;
+    }
+    int Pause() override {
+        if (state_ == kEncoderRunning) {
+            state_ = kEncoderPaused;
+        }
+        return 0;
+    }
+    int Resume() override {
+        if (state_ == kEncoderPaused) {
+            state_ = kEncoderRunning;
+        }
+        return 0;
+    }
+    void Finish(bool completed) {
+        progress_ = completed ? kProgressCompleted : kProgressNotCompleted;
+        state_ = completed ? kEncoderCompleted : kEncoderEnded;
+    }
+
+    std::string output;
+};
+
+// The limit of running tasks for one test.
+class TaskLimit {
+public:
+    explicit TaskLimit(int limit) : saved_(g_maxTasks.load()) { g_maxTasks = limit; }
+    ~TaskLimit() { g_maxTasks = saved_; }
+    TaskLimit(const TaskLimit&) = delete;
+    TaskLimit& operator=(const TaskLimit&) = delete;
+
+private:
+    int saved_;
+};
+
+ConvertSetting AviProfile(const std::string& extname = "avi") {
+    return TestProfile("test", extname, {{"vcodec", "mpeg4"}, {"s", "0x0"}, {"acodec", "libmp3lame"}});
+}
+
+// Tasks whose jobs are scripted encoders: every job the manager starts is recorded
+// by its id.
+class TaskManagerTest : public JobTest {
+protected:
+    TaskManagerTest()
+        : registry_([this](EncoderKind kind) -> std::unique_ptr<CEncoder> {
+              if (kind != EncoderKind::kFFmpeg) {
+                  return nullptr;
+              }
+              auto encoder = std::make_unique<ScriptedEncoder>();
+              created_.push_back(encoder.get());
+              return encoder;
+          }),
+          manager_(registry_, settings_) {}
+
+    ~TaskManagerTest() override { manager_.RemoveAllTasks(); }
+
+    std::vector<int> AddTasks(int count, const ConvertSetting& profile = AviProfile()) {
+        std::vector<int> ids;
+        for (int i = 1; i <= count; ++i) {
+            ids.push_back(manager_.AddTask("clip" + std::to_string(i) + ".mp4", Clips().clip, profile));
+        }
+        return ids;
+    }
+    VideoTask& Task(int id) { return *manager_.FindTask(id); }
+    int State(int id) { return Task(id).state; }
+    std::vector<int> States() {
+        std::vector<int> states;
+        for (const auto& task : manager_.tasks()) {
+            states.push_back(task->state);
+        }
+        return states;
+    }
+    ScriptedEncoder& EncoderOf(int id) {
+        return *static_cast<ScriptedEncoder*>(registry_.FindEncoder(Task(id).jobId));
+    }
+
+    AppSettings settings_;
+    std::vector<ScriptedEncoder*> created_;
+    EncoderRegistry registry_;
+    CVideoManager manager_;
+};
+
+constexpr int R = kTaskRunning, Q = kTaskQueued, P = kTaskPaused, C = kTaskCompleted, F = kTaskFailed,
+              S = kTaskStopped, N = kTaskReady;
+
+TEST_F(TaskManagerTest, AddTaskProbesTheFileAndNumbersTasksFromOne) {
+    EXPECT_EQ(AddTasks(2), (std::vector<int>{1, 2}));
+    std::string reason;
+    EXPECT_EQ(manager_.AddTask("missing.mp4", Path("missing.mp4"), AviProfile(), &reason), 0);
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(manager_.AddTask("clip3.mp4", Clips().clip, AviProfile()), 3);
+    const VideoTask& task = Task(3);
+    EXPECT_EQ(task.name, "clip3.mp4");
+    EXPECT_EQ(task.path, Clips().clip);
+    EXPECT_EQ(task.job.sourcePath, Clips().clip);
+    EXPECT_EQ(task.durationText, "00:00:02");
+    EXPECT_EQ(task.media.width, 160);
+    EXPECT_EQ(task.state, kTaskReady);
+    EXPECT_EQ(task.jobId, -1);
+    EXPECT_EQ(task.profile.extname, "avi");
+    EXPECT_EQ(manager_.IndexOfTask(3), 2);
+    EXPECT_EQ(manager_.IndexOfTask(4), -1);
+}
+
+TEST_F(TaskManagerTest, TwoOfFiveRunAndACompletedTaskHandsItsSlotToTheNextInTheSamePoll) {
+    TaskLimit limit(2);
+    const std::vector<int> ids = AddTasks(5);
+    EXPECT_EQ(manager_.StartTasks(dir_.folder(), ids), 0);
+    EXPECT_EQ(States(), (std::vector<int>{R, R, Q, Q, Q}));
+    EXPECT_EQ(Task(1).outputFolder, dir_.folder());
+    EXPECT_EQ(Task(1).jobId, EncoderRegistry::kFirstJobId);
+    EXPECT_EQ(EncoderOf(1).output, Path("clip1.avi"));
+
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{R, R, Q, Q, Q}));
+    EncoderOf(2).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{R, C, R, Q, Q}));
+    EXPECT_FLOAT_EQ(Task(2).progress, kProgressCompleted);
+    EncoderOf(1).Finish(false);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{F, C, R, R, Q}));
+    EXPECT_EQ(manager_.CountRunning(), 2);
+    EXPECT_FALSE(manager_.AllIdleOrComplete());
+}
+
+TEST_F(TaskManagerTest, StartingFromTheMiddleWrapsAroundToEarlierTasks) {
+    TaskLimit limit(3);
+    AddTasks(5);
+    manager_.StartTasks(dir_.folder(), {4, 5, 1, 2});
+    EXPECT_EQ(States(), (std::vector<int>{R, Q, N, R, R}));
+    EXPECT_EQ(manager_.ScheduleFrom(0), -1);  // the limit is reached
+    EXPECT_EQ(manager_.ScheduleFrom(5), -1);
+}
+
+TEST_F(TaskManagerTest, PausingLetsAQueuedTaskRunAndStartingAgainResumesTheSameJob) {
+    TaskLimit limit(2);
+    AddTasks(3);
+    manager_.StartTasks(dir_.folder(), {1, 2, 3});
+    const int job = Task(1).jobId;
+    EXPECT_EQ(manager_.PauseTasks({1}), 0);
+    EXPECT_EQ(States(), (std::vector<int>{P, R, R}));
+    EXPECT_EQ(EncoderOf(1).State(), kEncoderPaused);
+
+    // Started again, it waits for a slot (keeping its folder) and then resumes.
+    manager_.StartTasks(Path("elsewhere"), {1});
+    EXPECT_EQ(States(), (std::vector<int>{Q, R, R}));
+    EncoderOf(3).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{R, R, C}));
+    EXPECT_EQ(Task(1).jobId, job);
+    EXPECT_EQ(EncoderOf(1).State(), kEncoderRunning);
+    EXPECT_EQ(Task(1).outputFolder, dir_.folder());
+    EXPECT_EQ(created_.size(), 3u);
+    EXPECT_FALSE(fs::exists(Path("clip1 (1).avi")));
+    EXPECT_EQ(manager_.PauseTasks({}), -1);
+}
+
+TEST_F(TaskManagerTest, LoweringTheLimitPausesTheLaterRunningTasksForGood) {
+    TaskLimit limit(3);
+    AddTasks(3);
+    manager_.StartTasks(dir_.folder(), {1, 2, 3});
+    g_maxTasks = 1;
+    EXPECT_FALSE(manager_.ApplyTaskLimit());
+    EXPECT_EQ(States(), (std::vector<int>{R, P, P}));
+    EncoderOf(1).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{C, P, P}));
+    g_maxTasks = 3;
+    EXPECT_TRUE(manager_.ApplyTaskLimit());
+}
+
+TEST_F(TaskManagerTest, StopTouchesNoFileOfAQueuedTaskAndDeletesARunningOnesWhenAsked) {
+    TaskLimit limit(2);
+    AddTasks(4);
+    manager_.StartTasks(dir_.folder(), {1, 2, 3, 4});
+    ASSERT_TRUE(fs::exists(Path("clip1.avi")));
+    ASSERT_TRUE(fs::exists(Path("clip2.avi")));
+
+    settings_.del_uncompleted = false;
+    manager_.StopTasks({1, 4});
+    EXPECT_EQ(States(), (std::vector<int>{S, R, R, S}));
+    EXPECT_TRUE(fs::exists(Path("clip1.avi")));
+    EXPECT_FALSE(fs::exists(Path("clip4.avi")));
+    EXPECT_EQ(registry_.FindEncoder(Task(1).jobId), nullptr);
+
+    settings_.del_uncompleted = true;
+    manager_.PauseTasks({3});
+    manager_.StopTasks({2, 3});
+    EXPECT_EQ(States(), (std::vector<int>{S, S, S, S}));
+    EXPECT_FALSE(fs::exists(Path("clip2.avi")));
+    EXPECT_FALSE(fs::exists(Path("clip3.avi")));
+    EXPECT_EQ(manager_.StopTasks({}), -1);
+    EXPECT_FALSE(manager_.AllIdleOrComplete());
+}
+
+TEST_F(TaskManagerTest, ACompletedTaskStartedAgainGetsANewOutputNameAndJob) {
+    AddTasks(1);
+    manager_.StartTasks(dir_.folder(), {1});
+    const int first = Task(1).jobId;
+    EncoderOf(1).Finish(true);
+    manager_.PollProgress();
+    EXPECT_TRUE(manager_.AllIdleOrComplete());
+    manager_.StartTasks(dir_.folder(), {1});
+    EXPECT_EQ(State(1), R);
+    EXPECT_NE(Task(1).jobId, first);
+    EXPECT_EQ(registry_.FindEncoder(first), nullptr);  // the ended job is released
+    EXPECT_EQ(EncoderOf(1).output, Path("clip1 (1).avi"));
+}
+
+// A split job writes numbered pieces: its name passes over the pieces of an earlier
+// split job (whose empty output file is gone), and stopping it deletes its own pieces.
+TEST_F(TaskManagerTest, ASplitJobLeavesEarlierPiecesAloneAndLosesItsOwnOnStop) {
+    ConvertSetting split = AviProfile();
+    SubParameters limit;
+    limit.name = limit.key = "t";
+    limit.value = "60";
+    split.parameters.push_back(limit);
+    AddTasks(1, split);
+    WriteFileBytes(Path("clip1 - 01.avi"), "earlier piece");
+    manager_.StartTasks(dir_.folder(), {1});
+    ASSERT_EQ(State(1), R);
+    EXPECT_EQ(EncoderOf(1).output, Path("clip1 (1).avi"));
+    EXPECT_FALSE(fs::exists(Path("clip1.avi")));
+    WriteFileBytes(Path("clip1 (1) - 01.avi"), "piece");
+    WriteFileBytes(Path("clip1 (1) - 02.avi"), "cut short");
+
+    settings_.del_uncompleted = true;
+    manager_.StopTasks({1});
+    EXPECT_EQ(State(1), S);
+    EXPECT_FALSE(fs::exists(Path("clip1 (1) - 01.avi")));
+    EXPECT_FALSE(fs::exists(Path("clip1 (1) - 02.avi")));
+    EXPECT_EQ(ReadFileBytes(Path("clip1 - 01.avi")), "earlier piece");
+}
+
+TEST_F(TaskManagerTest, AJobThatCannotStartFailsItsTaskAndTheNextQueuedOneRuns) {
+    TaskLimit limit(1);
+    manager_.AddTask("song.mp4", Clips().clip, AviProfile("rm"));
+    AddTasks(1);
+    manager_.AddTask("clip9.mp4", Clips().clip, AviProfile());
+    manager_.StartTasks(dir_.folder(), {1, 2});
+    manager_.StartTasks(Path("no such folder"), {3});
+    EXPECT_EQ(States(), (std::vector<int>{F, R, Q}));
+    EXPECT_EQ(Task(1).jobId, -1);
+    EXPECT_NE(Task(1).log.find("could not be started"), std::string::npos);
+    EncoderOf(2).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{F, C, F}));
+    EXPECT_NE(Task(3).log.find("Cannot create an output file"), std::string::npos);
+}
+
+TEST_F(TaskManagerTest, RemovingTasksStopsTheirJobsAndFillsTheFreedSlot) {
+    TaskLimit limit(1);
+    AddTasks(3);
+    manager_.StartTasks(dir_.folder(), {1, 2, 3});
+    settings_.del_uncompleted = false;
+    const int job = Task(1).jobId;
+    EXPECT_TRUE(manager_.RemoveTask(1));
+    EXPECT_FALSE(manager_.RemoveTask(1));
+    EXPECT_EQ(registry_.FindEncoder(job), nullptr);
+    EXPECT_TRUE(fs::exists(Path("clip1.avi")));
+    EXPECT_EQ(States(), (std::vector<int>{R, Q}));
+    settings_.del_uncompleted = true;
+    manager_.RemoveAllTasks();
+    EXPECT_TRUE(manager_.tasks().empty());
+    EXPECT_FALSE(fs::exists(Path("clip2.avi")));
+    EXPECT_TRUE(manager_.AllIdleOrComplete());
+}
+
+TEST_F(TaskManagerTest, ReorderingChangesTheScheduleOrder) {
+    TaskLimit limit(1);
+    AddTasks(3);
+    EXPECT_FALSE(manager_.ReorderTasks({3, 1}));
+    EXPECT_TRUE(manager_.ReorderTasks({3, 1, 2}));
+    EXPECT_EQ(manager_.IndexOfTask(3), 0);
+    EXPECT_EQ(manager_.IndexOfTask(2), 2);
+    manager_.StartTasks(dir_.folder(), {3, 1, 2});
+    EXPECT_EQ(States(), (std::vector<int>{R, Q, Q}));
+    EncoderOf(3).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(States(), (std::vector<int>{C, R, Q}));
+}
+
+TEST_F(TaskManagerTest, JobTextReachesItsTasksBoundedLog) {
+    AddTasks(2);
+    manager_.StartTasks(dir_.folder(), {2});
+    const int job = Task(2).jobId;
+    EXPECT_FALSE(manager_.AppendTaskText(job + 1, "nobody\n"));
+    const std::string line(999, 'x');
+    for (int i = 0; i < 1500; ++i) {
+        EXPECT_TRUE(manager_.AppendTaskText(job, std::to_string(i % 10) + line + "\n"));
+    }
+    const std::string& log = Task(2).log;
+    EXPECT_LE(log.size(), kTaskLogLimit);
+    EXPECT_GT(log.size(), kTaskLogLimit - 1001);
+    EXPECT_EQ(log.size() % 1001, 0u);  // whole lines only
+    EXPECT_EQ(log.substr(log.size() - 1001), "9" + line + "\n");
+    EXPECT_TRUE(Task(1).log.empty());
+}
+
+TEST(AppendToTaskLog, ALineLongerThanTheLimitKeepsItsEndOnACharacterBoundary) {
+    std::string log = "old\n";
+    AppendToTaskLog(log, "\xC3\xA9\xC3\xA9\xC3\xA9", 5);
+    EXPECT_EQ(log, "\xC3\xA9\xC3\xA9");
+}
+
+TEST_F(TaskManagerTest, SnapshotsAreNamedAfterTheSourceAndCounted) {
+    AddTasks(1);
+    std::vector<std::string> requested;
+    const SnapshotRequest player = [&](const std::string& path) {
+        requested.push_back(path);
+        return 0;
+    };
+    EXPECT_TRUE(manager_.SaveSnapshot("/snaps", 1, player));
+    EXPECT_TRUE(manager_.SaveSnapshot("/snaps/", 1, player));
+    EXPECT_FALSE(manager_.SaveSnapshot("/snaps", 1, nullptr));
+    EXPECT_FALSE(manager_.SaveSnapshot("/snaps", 1, [](const std::string&) { return -1; }));
+    EXPECT_TRUE(manager_.SaveSnapshot("/snaps", 1, player));
+    EXPECT_FALSE(manager_.SaveSnapshot("/snaps", 7, player));
+    EXPECT_EQ(requested, (std::vector<std::string>{"/snaps/clip1.mp4 (1).bmp", "/snaps/clip1.mp4 (2).bmp",
+                                                   "/snaps/clip1.mp4 (5).bmp"}));
+}
+
+// The thumbnails live in the temporary folder, which is this test's own folder here.
+TEST_F(TaskManagerTest, ThumbnailsAreMadeOnceAndDeletedWithTheTemporaryFiles) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string saved_value = saved != nullptr ? saved : "";
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+    AddTasks(1);
+    const std::string thumbnail = manager_.GetThumbnailPath(1);
+    EXPECT_EQ(fs::path(thumbnail).parent_path(), dir_.path());
+    EXPECT_TRUE(fs::path(thumbnail).filename().string().starts_with("sqv"));
+    EXPECT_GT(fs::file_size(thumbnail), 160u * 120u * 3u);
+    EXPECT_EQ(manager_.GetThumbnailPath(1), thumbnail);
+    EXPECT_EQ(manager_.GetThumbnailPath(2), "");
+    WriteFileBytes(dir_ / "sqvABC.tmp", "");
+    WriteFileBytes(dir_ / "keep.tmp", "");
+    CVideoManager::DeleteTempFiles();
+    EXPECT_FALSE(fs::exists(thumbnail));
+    EXPECT_FALSE(fs::exists(dir_ / "sqvABC.tmp"));
+    EXPECT_TRUE(fs::exists(dir_ / "keep.tmp"));
+    if (saved != nullptr) {
+        setenv("TMPDIR", saved_value.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
+TEST_F(TaskManagerTest, PrepareJobLetterboxesThePictureAsDisplayedAndKeepsDoubleQuotesOutOfTheName) {
+    VideoTask task;
+    task.name = "a \"b\".vob";
+    task.outputFolder = dir_.path().string();
+    task.profile = AviProfile();
+    SetParameterByKey(task.profile, "s", "320x240");
+    task.media.hasVideo = 1;
+    task.media.width = 720;
+    task.media.height = 576;
+    task.media.sampleAspectNum = 64;  // shown 1024 pixels wide
+    task.media.sampleAspectDen = 45;
+    task.subtitleChoice = 2;
+    task.subtitlePath = "/subs/a.srt";
+    ASSERT_TRUE(PrepareJob(task));
+    EXPECT_EQ(task.job.options, "-vcodec mpeg4  -s 320x180 -padtop 30 -padbottom 30  -acodec libmp3lame ");
+    EXPECT_EQ(task.job.outputPath, Path("a 'b'.avi"));
+    EXPECT_TRUE(fs::exists(task.job.outputPath));
+    EXPECT_EQ(task.job.subtitleMode, EncoderJob::kSubtitleFile);
+    EXPECT_EQ(task.job.subtitlePath, "/subs/a.srt");
+
+    // Without a picture the size is left as it is.
+    task.media.hasVideo = 0;
+    task.subtitleChoice = 0;
+    ASSERT_TRUE(PrepareJob(task));
+    EXPECT_EQ(task.job.options, "-vcodec mpeg4 -s 320x240 -acodec libmp3lame ");
+    EXPECT_EQ(task.job.outputPath, Path("a 'b' (1).avi"));
+    EXPECT_EQ(task.job.subtitleMode, EncoderJob::kSubtitleAuto);
+}
+
+TEST(TaskSecondsLeft, GrowsFromTheElapsedTimeAndTheProgress) {
+    EXPECT_EQ(TaskSecondsLeft(30000, 25.0f), 91);
+    EXPECT_EQ(TaskSecondsLeft(30999, 25.0f), 91);
+    EXPECT_EQ(TaskSecondsLeft(10000, 0.0f), 100000 - 10 + 1);
+    EXPECT_EQ(TaskSecondsLeft(0, 50.0f), 1);
+}
+
+}  // namespace
+}  // namespace vidmill::test
