@@ -16,16 +16,25 @@ namespace {
 
 double ParseDouble(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
-// The first parameter with the key, failing that the first whose name is the key (const
-// or not, as the profile is). A constant-quality profile keeps its video-quality list
-// under the name "vb" with the encoder's quality option as key ("crf", "qscale"), so
-// whoever changes the video quality by "vb" reaches that list too.
+// The first parameter with the key (const or not, as the profile is).
 template <typename Profile>
 auto FindByKey(Profile& profile, std::string_view key) -> decltype(&profile.parameters.front()) {
     for (auto& param : profile.parameters) {
         if (param.key == key) {
             return &param;
         }
+    }
+    return nullptr;
+}
+
+// The first parameter with the key, failing that the first whose name is the key. A
+// constant-quality profile keeps its video-quality list under the name "vb" with the
+// encoder's quality option as key ("crf", "qscale"), so choosing a video quality level
+// by "vb" reaches that list too.
+template <typename Profile>
+auto FindByKeyOrName(Profile& profile, std::string_view key) -> decltype(&profile.parameters.front()) {
+    if (auto* param = FindByKey(profile, key)) {
+        return param;
     }
     for (auto& param : profile.parameters) {
         if (param.name == key) {
@@ -107,7 +116,7 @@ bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::strin
 }
 
 bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index) {
-    SubParameters* param = FindByKey(profile, key);
+    SubParameters* param = FindByKeyOrName(profile, key);
     if (param == nullptr) {
         return false;
     }
@@ -127,7 +136,7 @@ void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
     for (auto it = params.begin(); it != params.end();) {
         const SubParameters* match = FindByKey(other, it->key);
         if (match == nullptr && IsQualityList(*it)) {
-            match = FindByKey(other, it->name);  // a bit-rate list and a quality list
+            match = FindByKeyOrName(other, it->name);  // a bit-rate list and a quality list
         }
         if (match == nullptr) {
             it = params.erase(it);  // the panel cannot change what not every task has

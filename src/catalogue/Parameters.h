@@ -14,14 +14,14 @@ namespace vidmill {
 // is stored empty.
 void SetValueClamped(SubParameters& param, std::string_view text);
 
-// Parameters are found by key; one whose key differs from its name (the video-quality
-// list of a constant-quality profile, name "vb", key "crf") is also found by its name.
-
 // SetValueClamped on the first parameter with the key; false when none has it.
 bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::string_view text);
 
 // The first parameter with the key takes step entry `index` when it is a list and the
-// index is in range; otherwise it is left alone. True whenever the key exists.
+// index is in range; otherwise it is left alone. True whenever the key exists. A
+// parameter whose key differs from its name (the video-quality list of a
+// constant-quality profile: name "vb", key "crf") is also found by its name, so a
+// quality level chosen by "vb" applies to it.
 bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index);
 
 // Index of the first entry equal to the text, -1 when none.

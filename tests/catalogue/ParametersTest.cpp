@@ -115,7 +115,9 @@ TEST(ParametersTest, AQualityListIsChangedByTheVideoQualityKey) {
     EXPECT_EQ(profile.parameters[1].value, "18");
     EXPECT_TRUE(SetListParameterByIndex(profile, "crf", 4));
     EXPECT_EQ(profile.parameters[1].value, "29");
-    EXPECT_TRUE(SetParameterByKey(profile, "vb", "21"));
+    // A value given by the key "vb" is a bit rate: it does not land in a CRF list.
+    EXPECT_FALSE(SetParameterByKey(profile, "vb", "1500"));
+    EXPECT_TRUE(SetParameterByKey(profile, "crf", "21"));
     EXPECT_EQ(profile.parameters[1].value, "21");
 
     // A quality list and a bit-rate list reconcile by level, both ways round.
