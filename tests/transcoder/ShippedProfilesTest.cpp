@@ -68,36 +68,41 @@ std::pair<int, int> RequestedSize(const std::string& options) {
     return {width, height};
 }
 
-std::vector<ConvertSetting> ShippedProfiles() {
+// One shipped profile (a case of its own, printed by its name).
+struct ShippedProfile {
+    ConvertSetting profile;
+};
+
+void PrintTo(const ShippedProfile& shipped, std::ostream* os) { *os << shipped.profile.name; }
+
+std::vector<ShippedProfile> ShippedProfiles() {
     Catalogue catalogue;
     LoadCatalogue(catalogue, std::filesystem::path(VIDMILL_SOURCE_DIR) / "data" / "profiles");
-    std::vector<ConvertSetting> profiles;
+    std::vector<ShippedProfile> profiles;
     for (const LeftShowItem& group : catalogue) {
         for (const ConvertSetting& profile : group.profiles) {
             if (!IsRealMedia(profile.extname)) {
-                profiles.push_back(profile);
+                profiles.push_back({profile});
             }
         }
     }
     return profiles;
 }
 
-void PrintTo(const ConvertSetting& profile, std::ostream* os) { *os << profile.name; }
-
-std::string ProfileName(const ::testing::TestParamInfo<ConvertSetting>& param) {
-    std::string name = param.param.name;
+std::string ProfileName(const ::testing::TestParamInfo<ShippedProfile>& param) {
+    std::string name = param.param.profile.name;
     std::replace_if(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; },
                     '_');
     return name;
 }
 
-class ShippedProfileTest : public TranscoderTest, public ::testing::WithParamInterface<ConvertSetting> {};
+class ShippedProfileTest : public TranscoderTest, public ::testing::WithParamInterface<ShippedProfile> {};
 
 // Every shipped profile converts a generated clip end to end: the output opens, holds the
 // streams the profile promises, has the profile's frame size (letterboxed when the aspect
 // differs) and lasts as long as the source. RealMedia goes through its own encoder.
 TEST_P(ShippedProfileTest, Converts) {
-    const ConvertSetting& profile = GetParam();
+    const ConvertSetting& profile = GetParam().profile;
     const std::string composed = ComposeOptions(profile);
     const std::string options = ApplyLetterbox(composed, 1, 160, 120);
     const bool audioOnly = options.find("-vn 1") != std::string::npos;
