@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -106,7 +107,7 @@ std::string MakeTempFile() {
     return {};
 }
 
-std::string MakeUniqueFileName(const std::string& path) {
+std::string MakeUniqueFileName(const std::string& path, std::error_code* error) {
     // The counter goes before the file name's extension; a point in a folder name is
     // not an extension.
     const size_t slash = path.rfind('/');
@@ -116,18 +117,32 @@ std::string MakeUniqueFileName(const std::string& path) {
     }
     const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    auto fail = [error](int number) {
+        if (error != nullptr) {
+            *error = std::error_code(number, std::generic_category());
+        }
+        return std::string();
+    };
     std::string candidate = path;
     for (int counter = 1;; ++counter) {
         // Anything under the name (file or folder) makes it taken; the exclusive create
-        // closes the gap between the test and the creation.
-        if (!FileExists(candidate)) {
+        // closes the gap between the test and the creation. Any other answer than
+        // "taken" or "free" ends the search: the next name would meet it too.
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                return fail(errno);
+            }
             const int result = CreateExclusive(candidate);
             if (result == 1) {
                 return candidate;
             }
             if (result < 0) {
-                return {};
+                return fail(errno);
             }
+        }
+        if (counter == std::numeric_limits<int>::max()) {
+            return fail(EEXIST);
         }
         candidate = base + " (" + std::to_string(counter) + ")" + extension;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vidmill {
@@ -26,8 +27,10 @@ std::string MakeTempFile();
 
 // The first free name among path, "base (1).ext", "base (2).ext"... (split at the last
 // '.' of the file name). The chosen file is created empty at once so the name stays
-// taken. Returns the chosen path, or an empty string when it cannot be created.
-std::string MakeUniqueFileName(const std::string& path);
+// taken. Returns the chosen path, or an empty string when a name cannot be checked or
+// created (a folder that cannot be entered, a name too long for the file system...);
+// *error then says why.
+std::string MakeUniqueFileName(const std::string& path, std::error_code* error = nullptr);
 
 // Deletes a file or a folder with its contents, permanently and without asking. One
 // trailing '/' is ignored. Always 0.

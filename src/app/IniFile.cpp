@@ -2,7 +2,7 @@
 
 #include "i18n/AsciiCase.h"
 #include "i18n/AtomicWrite.h"
-#include "i18n/XmlDocument.h"
+#include "i18n/NumberText.h"
 
 #include <fstream>
 
@@ -131,7 +131,7 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int fallback
     if (!index) {
         return fallback;
     }
-    const int value = ParseDecimalPrefix(ParseKeyLine(lines[*index])->value);
+    const int value = ParseIntPrefix(ParseKeyLine(lines[*index])->value);
     return value < 0 ? 0 : value;
 }
 

@@ -70,4 +70,20 @@ using BsfContextPtr = std::unique_ptr<AVBSFContext, BsfContextDeleter>;
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
 
+// A picture of the given size and format with its own buffers; null when the
+// size or format cannot be allocated.
+inline FramePtr MakePicture(int width, int height, AVPixelFormat format) {
+    FramePtr picture = MakeFrame();
+    if (!picture || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->format = format;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) {
+        return nullptr;
+    }
+    return picture;
+}
+
 }  // namespace vidmill::av

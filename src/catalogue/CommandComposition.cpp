@@ -1,7 +1,7 @@
 #include "catalogue/CommandComposition.h"
 
 #include "i18n/AsciiCase.h"
-#include "i18n/XmlDocument.h"
+#include "i18n/NumberText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -61,8 +61,8 @@ std::string ApplyLetterbox(std::string options, int keepAspect, int sourceWidth,
     if (sourceWidth <= 0 || sourceHeight <= 0) {
         return options;
     }
-    const std::int64_t width = ParseDecimalPrefix(value);
-    const std::int64_t height = ParseDecimalPrefix(value.substr(separator + 1));
+    const std::int64_t width = ParseIntPrefix(value);
+    const std::int64_t height = ParseIntPrefix(value.substr(separator + 1));
     if (width <= 0 || height <= 0) {
         return options;
     }

@@ -5,10 +5,15 @@
 
 namespace vidmill {
 
-bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job) {
+bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job, std::string* failure) {
     job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
                                  request.sourceHeight);
-    job.outputPath = MakeUniqueFileName(MakeOutputPath(request.outputFolder, request.sourceName, profile.extname));
+    const std::string wanted = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
+    std::error_code error;
+    job.outputPath = MakeUniqueFileName(wanted, &error);
+    if (job.outputPath.empty() && failure != nullptr) {
+        *failure = "Cannot create the output file '" + wanted + "': " + error.message();
+    }
     switch (request.subtitleChoice) {
     case 2:
         job.subtitleMode = EncoderJob::kSubtitleFile;

@@ -2,7 +2,7 @@
 
 #include "catalogue/QualityModel.h"
 #include "i18n/AsciiCase.h"
-#include "i18n/XmlDocument.h"
+#include "i18n/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +13,6 @@
 namespace vidmill {
 
 namespace {
-
-double ParseDouble(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
 // The first parameter with the key (const or not, as the profile is).
 template <typename Profile>
@@ -64,8 +62,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     if (x == std::string_view::npos) {
         return false;
     }
-    width = ParseDecimalPrefix(text.substr(0, x));
-    height = ParseDecimalPrefix(text.substr(x + 1));
+    width = ParseIntPrefix(text.substr(0, x));
+    height = ParseIntPrefix(text.substr(x + 1));
     return width > 0 && height > 0;
 }
 
@@ -78,12 +76,12 @@ void SetValueClamped(SubParameters& param, std::string_view text) {
     }
     char buffer[64];
     if (EqualsIgnoreCase(param.type, "integer")) {
-        int value = ParseDecimalPrefix(text);
+        int value = ParseIntPrefix(text);
         if (!param.min.empty()) {
-            value = std::max(value, ParseDecimalPrefix(param.min));
+            value = std::max(value, ParseIntPrefix(param.min));
         }
         if (!param.max.empty()) {
-            value = std::min(value, ParseDecimalPrefix(param.max));
+            value = std::min(value, ParseIntPrefix(param.max));
         }
         std::snprintf(buffer, sizeof buffer, "%d", value);
         param.value = buffer;
@@ -95,12 +93,7 @@ void SetValueClamped(SubParameters& param, std::string_view text) {
         if (!param.max.empty() && value > ParseDouble(param.max)) {
             value = static_cast<float>(ParseDouble(param.max));
         }
-        // Large magnitudes would not fit a fixed buffer with "%f"; std::string sizes it.
-        const int length = std::snprintf(nullptr, 0, "%f", static_cast<double>(value));
-        std::string formatted(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-        std::snprintf(formatted.data(), formatted.size(), "%f", static_cast<double>(value));
-        formatted.resize(static_cast<size_t>(std::max(length, 0)));
-        param.value = std::move(formatted);
+        param.value = FormatFixed(value);
     } else {
         param.value = text;
     }
@@ -182,20 +175,20 @@ std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t dura
         }
     }
     const SubParameters* vn = FindByKey(profile, "vn");
-    const bool videoOff = vn != nullptr && ParseDecimalPrefix(vn->value) != 0;
+    const bool videoOff = vn != nullptr && ParseIntPrefix(vn->value) != 0;
     const bool hasPicture = !videoOff && width > 0 && height > 0;
     std::int64_t video = 0;
     std::int64_t audio = 0;
     const SubParameters* vb = FindByGroupName(profile, "video", "vb");
     if (vb != nullptr && vb->key == "vb") {
-        video = static_cast<std::int64_t>(ParseDecimalPrefix(vb->value)) * 1000;
+        video = static_cast<std::int64_t>(ParseIntPrefix(vb->value)) * 1000;
     } else if (vb != nullptr && hasPicture) {
         // A quality level instead of a bit rate: the encoder's bits-per-pixel model,
         // else the rough estimate below.
         const SubParameters* vcodec = FindByKey(profile, "vcodec");
         const std::optional<double> rate =
             ConstantQualityBitRate(vcodec != nullptr ? vcodec->value : "", vb->key,
-                                   ParseDecimalPrefix(vb->value), width, height, frameRate);
+                                   ParseIntPrefix(vb->value), width, height, frameRate);
         video = rate ? static_cast<std::int64_t>(*rate) : static_cast<std::int64_t>(width) * height * 3;
     } else if (const SubParameters* target = FindByGroupName(profile, "normal", "target")) {
         audio = 224000;
@@ -214,7 +207,7 @@ std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t dura
         video = static_cast<std::int64_t>(width) * height * 3;
     }
     if (const SubParameters* ab = FindByGroupName(profile, "audio", "ab")) {
-        audio = static_cast<std::int64_t>(ParseDecimalPrefix(ab->value)) * 1000;
+        audio = static_cast<std::int64_t>(ParseIntPrefix(ab->value)) * 1000;
     }
     const std::int64_t total = video + audio + 100;
     // The factor is the single-precision 1.1 (1.100000023841858), as the column has always shown.

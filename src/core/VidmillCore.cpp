@@ -2,11 +2,11 @@
 
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
+#include "app/ProcessLocale.h"
 #include "app/ProgramFolder.h"
 #include "catalogue/Catalogue.h"
 #include "core/TaskTextHook.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -36,7 +36,7 @@ bool VidmillCore::SaveSettings() { return vidmill::SaveSettings(settingsPath(), 
 bool VidmillCore::Start(const StartupHooks& hooks) {
     WriteBanner();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::setlocale(LC_ALL, "");
+    AdoptUserLocale();
     if (!do_some_init(hooks)) {
         WriteLog("do_some_init failed!\n");
         return false;

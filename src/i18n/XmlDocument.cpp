@@ -2,10 +2,9 @@
 
 #include "AsciiCase.h"
 #include "AtomicWrite.h"
+#include "NumberText.h"
 #include "XmlReformat.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <sstream>
 #include <system_error>
@@ -42,32 +41,6 @@ std::string_view LocalName(std::string_view name) {
 bool IsRectSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == ':' || c == '/'; }
 
 }  // namespace
-
-int ParseDecimalPrefix(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value);
-}
 
 bool XmlDocument::ParseFile() {
     const pugi::xml_parse_result result = doc_.load_file(path_.c_str(), kParseOptions);
@@ -203,7 +176,7 @@ bool XmlDocument::GetNodeInt(XmlNode node, int& value) {
     if (!GetNodeText(node, text)) {
         return false;
     }
-    value = ParseDecimalPrefix(text);
+    value = ParseIntPrefix(text);
     return true;
 }
 
@@ -229,7 +202,7 @@ bool XmlDocument::GetNodeRect(XmlNode node, IntRect& rect) {
     };
     int values[4] = {};
     skipSeparators();
-    values[0] = ParseDecimalPrefix(rest);
+    values[0] = ParseIntPrefix(rest);
     for (int k = 1; k < 4; ++k) {
         size_t sep = 0;
         while (sep < rest.size() && !IsRectSeparator(rest[sep])) {
@@ -240,7 +213,7 @@ bool XmlDocument::GetNodeRect(XmlNode node, IntRect& rect) {
         }
         rest.remove_prefix(sep + 1);
         skipSeparators();
-        values[k] = ParseDecimalPrefix(rest);
+        values[k] = ParseIntPrefix(rest);
     }
     rect = {values[0], values[1], values[2], values[3]};
     return true;

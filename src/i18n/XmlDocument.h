@@ -19,10 +19,6 @@ struct IntRect {
 // means the document itself.
 using XmlNode = pugi::xml_node;
 
-// Decimal integer at the start of a text: leading white space, optional sign, digits up
-// to the first other character; no digits give 0. Saturates at the 32-bit limits.
-int ParseDecimalPrefix(std::string_view text);
-
 // The document object through which settings, language files and the profile catalogue
 // are read and written. One object per file, used by one thread. Saved files get the
 // XML declaration and the tab-indented, CR LF layout of ReformatXmlBytes.

@@ -2,6 +2,7 @@
 
 #include "jobs/DpgEncoder.h"
 #include "jobs/FFMpegEncoder.h"
+#include "jobs/HelixEncoder.h"
 #include "jobs/LogRouting.h"
 
 #include <utility>
@@ -15,6 +16,7 @@ std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind) {
     case EncoderKind::kDpg:
         return std::make_unique<CFFMpegDpgEncoder>();
     case EncoderKind::kRealMedia:
+        return std::make_unique<CHelixEncoder>();
     case EncoderKind::kNone:
         break;
     }

@@ -15,7 +15,7 @@ namespace vidmill {
 // Makes the encoder of a kind; null when this build has none for it.
 using EncoderFactory = std::function<std::unique_ptr<CEncoder>(EncoderKind kind)>;
 
-// The FFmpeg and DPG encoders. RealMedia outputs get none (no producer is built in).
+// The FFmpeg, DPG and RealMedia encoders; none for an output without an extension.
 std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind);
 
 // The running jobs by id. Used from one thread (the user-interface thread, or a

@@ -1,6 +1,7 @@
 #include "jobs/FFMpegEncoder.h"
 
 #include "jobs/JobArguments.h"
+#include "jobs/JobSubtitles.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/PrepareTranscode.h"
 #include "transcoder/RunTranscode.h"
@@ -28,14 +29,7 @@ int CFFMpegEncoder::Start(const EncoderJob& job) {
     state_ = kEncoderRunning;
     job_ = job;
     source_ = std::make_unique<SourceAlias>(job_.sourcePath);
-    if (job_.subtitleMode != EncoderJob::kSubtitleNone) {
-        auto renderer = std::make_unique<SubtitleRenderer>();
-        if (LoadSubtitles(job_.subtitleMode, *renderer, job_.sourcePath, job_.subtitlePath) >= 0) {
-            renderer->SetBottomMargin(job_.subtitleBottomMargin);
-            renderer->SetFontSize(job_.subtitleFontSize);
-            subtitles_ = std::move(renderer);
-        }
-    }
+    subtitles_ = LoadJobSubtitles(job_);
     ctx_.subtitle_overlay = subtitles_ ? 1 : 0;
     return CThread::Start() ? 0 : -1;
 }

@@ -1,5 +1,6 @@
 #include "jobs/JobLogSources.h"
 
+#include "media/FFMpegReader.h"
 #include "transcoder/TranscodeContext.h"
 
 #include <algorithm>
@@ -53,6 +54,16 @@ void JobLogSources::Collect(const TranscodeContext& ctx) {
     }
     for (const av::CodecContextPtr& defaults : ctx.codec_defaults) {
         AddCodec(sources, defaults.get());
+    }
+    std::lock_guard lock(mutex_);
+    sources_ = std::move(sources);
+}
+
+void JobLogSources::Collect(const FFMpegReader& reader) {
+    std::vector<const void*> sources;
+    AddContainer(sources, reader.container());
+    for (const AVCodecContext* decoder : reader.decoders()) {
+        AddCodec(sources, decoder);
     }
     std::lock_guard lock(mutex_);
     sources_ = std::move(sources);

@@ -6,6 +6,7 @@
 namespace vidmill {
 
 struct TranscodeContext;
+class FFMpegReader;
 
 // Which library log lines belong to one job: lines logged on the job's worker thread,
 // and lines whose logging object is one of the job's own contexts (its input and
@@ -26,6 +27,8 @@ public:
 
     // Takes the contexts of a parsed request (worker thread, after PrepareTranscode).
     void Collect(const TranscodeContext& ctx);
+    // Takes the container and decoders of an open reader (the thread that opened it).
+    void Collect(const FFMpegReader& reader);
     // Forgets them (worker thread, once the piece has released them).
     void Clear();
     // Any thread.

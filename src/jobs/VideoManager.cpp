@@ -147,8 +147,7 @@ int CVideoManager::PauseTasks(const std::vector<int>& ids) {
         if (task == nullptr || task->state != kTaskRunning) {
             continue;
         }
-        CEncoder* encoder = registry_.FindEncoder(task->jobId);
-        if (encoder != nullptr && encoder->Pause() == 0) {
+        if (PauseJob(task->jobId)) {
             task->state = kTaskPaused;
             paused = true;
         }
@@ -229,6 +228,13 @@ int CVideoManager::ScheduleFrom(int position) {
     return running;
 }
 
+bool CVideoManager::PauseJob(int jobId) {
+    CEncoder* encoder = registry_.FindEncoder(jobId);
+    // A job that cannot pause (RealMedia) or has just ended goes on as it is: a task
+    // shown paused would give up its slot and, when resumed, start its job anew.
+    return encoder != nullptr && encoder->Pause() == 0 && encoder->State() == kEncoderPaused;
+}
+
 bool CVideoManager::StartJob(VideoTask& task) {
     // A job that ended earlier is released: nothing refers to it any more.
     registry_.RemoveEncoder(task.jobId);
@@ -255,8 +261,7 @@ bool CVideoManager::ApplyTaskLimit() {
             continue;
         }
         if (running >= limit) {
-            CEncoder* encoder = registry_.FindEncoder(task->jobId);
-            if (encoder != nullptr && encoder->Pause() == 0) {
+            if (PauseJob(task->jobId)) {
                 task->state = kTaskPaused;
             }
         }

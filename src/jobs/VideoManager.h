@@ -44,7 +44,8 @@ public:
     // output folder; a paused one for resumption) and starts what the limit allows,
     // beginning with the first id's position. -1 for no ids, else 0.
     int StartTasks(const std::string& folder, const std::vector<int>& ids);
-    // Pauses the running tasks among the ids and gives their slots to queued ones.
+    // Pauses the running tasks among the ids whose jobs can pause (a RealMedia job
+    // cannot: its task goes on running) and gives their slots to queued ones.
     int PauseTasks(const std::vector<int>& ids);
     // Stops the running, paused and queued tasks among the ids.
     int StopTasks(const std::vector<int>& ids);
@@ -80,6 +81,8 @@ public:
 private:
     // Starts a new job for a queued task; false (the task failed) when it cannot.
     bool StartJob(VideoTask& task);
+    // Pauses the job: true when it is paused now.
+    bool PauseJob(int jobId);
     // Stops and releases the task's job; deletes its output when it was unfinished and
     // the settings ask for that.
     void ReleaseJob(VideoTask& task);

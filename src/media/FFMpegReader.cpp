@@ -112,6 +112,16 @@ void FFMpegReader::CloseDecoders() {
     streams_.clear();
 }
 
+std::vector<const AVCodecContext*> FFMpegReader::decoders() const {
+    std::vector<const AVCodecContext*> contexts;
+    for (const ReaderStream& record : streams_) {
+        if (record.decoder) {
+            contexts.push_back(record.decoder.get());
+        }
+    }
+    return contexts;
+}
+
 int64_t FFMpegReader::GetDuration() {
     return container_ && container_->duration != av::kNoPts ? container_->duration : 0;
 }

@@ -62,6 +62,10 @@ public:
     // The streams Open chose: the last video and the last audio stream, -1 for none.
     int videoStream() const { return videoStream_; }
     int audioStream() const { return audioStream_; }
+    // The open container and its streams' decoders (none while closed): the objects
+    // the reader's library log lines name.
+    const AVFormatContext* container() const { return container_.get(); }
+    std::vector<const AVCodecContext*> decoders() const;
 
 private:
     // Decodes packets until the stream's queue holds an item; false when the input

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 // The audio output step: conversion to the encoder's sample format, rate and
 // channels, audio synchronisation, and framing through the stream's FIFO.
@@ -14,9 +15,24 @@ namespace {
 // stereo hold; the rest of a gap follows on later calls.
 constexpr int64_t kMaxSilence = 32768;
 
+uint64_t ChannelMask(const AVChannelLayout& layout) {
+    return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+}
+
+bool SetUpFor(const OutputStreamState& ost, const AVFrame* in) {
+    return ost.resampler_ready && in->format == ost.resampler_in_format && in->sample_rate == ost.resampler_in_rate &&
+           in->ch_layout.nb_channels == ost.resampler_in_channels &&
+           ChannelMask(in->ch_layout) == ost.resampler_in_mask;
+}
+
 void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVFrame* in) {
     AVCodecContext* enc = ost.encoder;
     const auto in_format = static_cast<AVSampleFormat>(in->format);
+    ost.resampler.reset();
+    ost.resampler_in_format = in_format;
+    ost.resampler_in_rate = in->sample_rate;
+    ost.resampler_in_channels = in->ch_layout.nb_channels;
+    ost.resampler_in_mask = ChannelMask(in->ch_layout);
     const bool resample = ost.audio_resample || in->ch_layout.nb_channels != enc->ch_layout.nb_channels ||
                           in->sample_rate != enc->sample_rate;
     const bool convert = resample || in_format != enc->sample_fmt ||
@@ -51,8 +67,11 @@ void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamStat
     }
 }
 
+// Appends samples to the FIFO; those beyond the piece's time limit are left out.
 void AppendToFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, uint8_t* const* data,
                   int samples) {
+    const int64_t room = ost.sample_limit - ost.sync_opts - av_audio_fifo_size(ost.fifo.get());
+    samples = static_cast<int>(std::clamp<int64_t>(room, 0, samples));
     if (samples > 0 && av_audio_fifo_write(ost.fifo.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(data)), samples) < samples) {
         AbortTranscode(ctx, host, "av_fifo_realloc2() failed\n");
     }
@@ -134,17 +153,27 @@ void EncodeFromFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
 }  // namespace
 
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* samples) {
-    if (ost.drained || ost.frame_number >= ctx.max_frames[1]) {
+                 AVFrame* samples, int lead) {
+    if (ost.drained || ost.frame_number >= ctx.max_audio_frames) {
         return;
     }
-    if (!ost.resampler_ready) {
+    if (!SetUpFor(ost, samples)) {
+        if (ost.resampler_ready) {
+            // The decoder's sound changed (format, rate or channels): what
+            // the old resampler holds goes out before a new one takes over.
+            Convert(ctx, host, ost, nullptr, 0);
+        }
         MakeResampler(ctx, host, ost, samples);
     }
     AVCodecContext* enc = ost.encoder;
-    const double source_time = static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+    // The time of the first sample passed on.
+    const double source_time = static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase +
+                               (samples->sample_rate > 0 ? static_cast<double>(lead) / samples->sample_rate : 0.0);
+    if (source_time * enc->sample_rate >= static_cast<double>(ost.sample_limit)) {
+        return;  // beyond the piece's time limit: the samples waiting keep their place
+    }
     const int64_t waiting = av_audio_fifo_size(ost.fifo.get());
-    int skip = 0;
+    int skip = lead;
     if (ctx.audio_sync_method != 0) {
         const double delta = source_time * enc->sample_rate - static_cast<double>(ost.sync_opts + waiting);
         if (ost.silence_left > 0) {
@@ -152,7 +181,7 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         } else if (std::fabs(delta) > 50.0) {
             if (ist.is_start || std::fabs(delta) > ctx.audio_drift_threshold * static_cast<float>(enc->sample_rate)) {
                 if (delta < 0) {
-                    skip = static_cast<int>(std::min<double>(-delta, samples->nb_samples));
+                    skip = lead + static_cast<int>(std::min<double>(-delta, samples->nb_samples - lead));
                 } else {
                     InsertSilence(ctx, host, ost, static_cast<int64_t>(delta));
                 }
@@ -174,12 +203,11 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         const bool planar = av_sample_fmt_is_planar(format) != 0;
         const int channels = samples->ch_layout.nb_channels;
         const int step = av_get_bytes_per_sample(format) * (planar ? 1 : channels);
-        uint8_t* planes[AV_NUM_DATA_POINTERS * 8];
-        const int plane_count = std::min<int>(planar ? channels : 1, static_cast<int>(std::size(planes)));
-        for (int p = 0; p < plane_count; ++p) {
+        std::vector<uint8_t*> planes(static_cast<size_t>(planar ? channels : 1));
+        for (size_t p = 0; p < planes.size(); ++p) {
             planes[p] = samples->extended_data[p] + static_cast<ptrdiff_t>(skip) * step;
         }
-        Convert(ctx, host, ost, planes, samples->nb_samples - skip);
+        Convert(ctx, host, ost, planes.data(), samples->nb_samples - skip);
     }
     EncodeFromFifo(ctx, host, ost, false);
 }

@@ -7,12 +7,24 @@
 #include <cstring>
 #include <string>
 
-// Set-up steps 7-12 of RunTranscode: encoders, decoders, metadata, bitstream
-// filters, headers and the printed stream mapping.
+// The second half of RunTranscode's set-up: encoders, decoders, metadata,
+// bitstream filters, headers and the printed stream mapping.
 namespace vidmill {
 namespace {
 
-std::string StreamText(int file, int stream) { return "#" + std::to_string(file) + "." + std::to_string(stream); }
+// What the encoder tells the muxer beside its parameters, such as the buffer
+// model (CPB properties) that MPEG program streams write for disc players.
+bool CopyCodedSideData(const AVCodecContext* enc, AVStream* st) {
+    for (int i = 0; i < enc->nb_coded_side_data; ++i) {
+        const AVPacketSideData& data = enc->coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(st, data.type, data.size);
+        if (copy == nullptr) {
+            return false;
+        }
+        std::memcpy(copy, data.data, data.size);
+    }
+    return true;
+}
 
 // Opens the encoder and gives the stream its final parameters. Returns the
 // refusal message, or an empty text.
@@ -32,7 +44,7 @@ std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
                " - maybe incorrect parameters such as bit_rate, rate, width or height";
     }
     ctx.extra_size += enc->extradata_size;
-    if (avcodec_parameters_from_context(ost.stream->codecpar, enc) < 0) {
+    if (avcodec_parameters_from_context(ost.stream->codecpar, enc) < 0 || !CopyCodedSideData(enc, ost.stream)) {
         return "Error while opening codec for output stream " + where;
     }
     ost.stream->time_base = enc->time_base;
@@ -155,7 +167,8 @@ std::string PassSubtitleHeader(TranscodeContext& ctx, OutputStreamState& ost) {
 }
 
 std::string OpenEverything(TranscodeContext& ctx) {
-    for (OutputStreamState& ost : ctx.output_streams) {  // encoders first
+    // Encoders, each with its source decoder's subtitle styles where it needs them.
+    for (OutputStreamState& ost : ctx.output_streams) {
         if (ost.encoding_needed) {
             std::string refusal = PassSubtitleHeader(ctx, ost);
             if (refusal.empty()) {
@@ -166,7 +179,8 @@ std::string OpenEverything(TranscodeContext& ctx) {
             }
         }
     }
-    for (InputStreamState& ist : ctx.input_streams) {  // then the decoders
+    // Decoders of the used streams; every input stream starts afresh.
+    for (InputStreamState& ist : ctx.input_streams) {
         if (ist.decoding_needed && avcodec_is_open(ist.decoder) == 0) {
             std::string refusal = OpenDecoder(ist);
             if (!refusal.empty()) {
@@ -176,7 +190,7 @@ std::string OpenEverything(TranscodeContext& ctx) {
         if (ist.discard) {
             ist.stream->discard = AVDISCARD_ALL;  // nobody reads it: let the demuxer skip it
         }
-        ist.pts = 0;  // every input clock starts afresh
+        ist.pts = 0;
         ist.next_pts = av::kNoPts;
         ist.is_start = true;
     }
@@ -198,7 +212,8 @@ std::string OpenEverything(TranscodeContext& ctx) {
 
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& /*host*/) {
     const std::string refusal = OpenEverything(ctx);
-    std::string mapping = "Stream mapping:\n";  // which input feeds which output
+    // The mapping is printed even when set-up refused, before the refusal.
+    std::string mapping = "Stream mapping:\n";
     for (const OutputStreamState& ost : ctx.output_streams) {
         const InputStreamState& source = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         mapping += "  Stream " + StreamText(source.file_index, source.stream_index) + " -> " +

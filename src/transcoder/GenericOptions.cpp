@@ -61,10 +61,35 @@ const AVCodec* ForcedEncoder(const std::string& codec_name) {
     return codec_name.empty() ? nullptr : avcodec_find_encoder_by_name(codec_name.c_str());
 }
 
-// Encoder-private options: the forced encoders first, else any encoder.
+// Checks the value on a scratch context of the muxer. 0 when accepted.
+int CheckMuxerValue(const AVOutputFormat* format, const char* name, const std::string& value) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, format, nullptr, nullptr) < 0 || raw == nullptr) {
+        return -1;
+    }
+    av::FormatContextPtr scratch(raw);
+    return scratch->priv_data != nullptr ? av_opt_set(scratch->priv_data, name, value.c_str(), 0) : -1;
+}
+
+// How the private classes of a set of encoders or muxers take a value: none
+// knows the name, some know it but every one of them refuses the value, or
+// one accepts it.
+enum class PrivateAnswer { kUnknown, kRefused, kAccepted };
+
+PrivateAnswer Combine(PrivateAnswer so_far, bool knows, bool accepts) {
+    if (!knows || so_far == PrivateAnswer::kAccepted) {
+        return so_far;
+    }
+    return accepts ? PrivateAnswer::kAccepted : PrivateAnswer::kRefused;
+}
+
+// Encoder-private options: the forced encoders decide when one of them knows
+// the name; otherwise any encoder that knows it must take the value, so a bad
+// value is refused now and not dropped later by an encoder that ignores it.
 // Returns 1 when kept, 0 when no encoder knows the name, -1 on a bad value.
 int TryEncoderOption(OptionStaging& staging, const char* name, const std::string& value) {
-    bool known = false;
+    PrivateAnswer answer = PrivateAnswer::kUnknown;
+    bool forced_known = false;
     for (const std::string* codec_name :
          {&staging.video_codec_name, &staging.audio_codec_name, &staging.subtitle_codec_name}) {
         const AVCodec* codec = ForcedEncoder(*codec_name);
@@ -72,39 +97,54 @@ int TryEncoderOption(OptionStaging& staging, const char* name, const std::string
             if (CheckEncoderValue(codec, name, value) < 0) {
                 return -1;
             }
-            known = true;
+            forced_known = true;
         }
     }
-    if (!known) {
+    if (forced_known) {
+        answer = PrivateAnswer::kAccepted;
+    } else {
         void* iter = nullptr;
-        while (const AVCodec* codec = av_codec_iterate(&iter)) {
-            if (av_codec_is_encoder(codec) != 0 && EncoderKnows(codec, name)) {
-                known = true;
+        while (answer != PrivateAnswer::kAccepted) {
+            const AVCodec* codec = av_codec_iterate(&iter);
+            if (codec == nullptr) {
                 break;
             }
+            const bool knows = av_codec_is_encoder(codec) != 0 && EncoderKnows(codec, name);
+            answer = Combine(answer, knows, knows && CheckEncoderValue(codec, name, value) >= 0);
         }
     }
-    if (!known) {
+    if (answer == PrivateAnswer::kUnknown) {
         return 0;
+    }
+    if (answer == PrivateAnswer::kRefused) {
+        return -1;
     }
     staging.encoder_options.push_back({name, value});
     return 1;
 }
 
-// Muxer-private options: the forced output format first, else any muxer.
+// Muxer-private options: the forced output format first, else any muxer, as
+// for encoders.
 int TryMuxerOption(OptionStaging& staging, const char* name, const std::string& value) {
-    bool known = staging.file_oformat != nullptr && ClassKnows(&staging.file_oformat->priv_class, name);
-    if (!known) {
+    PrivateAnswer answer = PrivateAnswer::kUnknown;
+    if (staging.file_oformat != nullptr && ClassKnows(&staging.file_oformat->priv_class, name)) {
+        answer = Combine(answer, true, CheckMuxerValue(staging.file_oformat, name, value) >= 0);
+    } else {
         void* iter = nullptr;
-        while (const AVOutputFormat* format = av_muxer_iterate(&iter)) {
-            if (ClassKnows(&format->priv_class, name)) {
-                known = true;
+        while (answer != PrivateAnswer::kAccepted) {
+            const AVOutputFormat* format = av_muxer_iterate(&iter);
+            if (format == nullptr) {
                 break;
             }
+            const bool knows = ClassKnows(&format->priv_class, name);
+            answer = Combine(answer, knows, knows && CheckMuxerValue(format, name, value) >= 0);
         }
     }
-    if (!known) {
+    if (answer == PrivateAnswer::kUnknown) {
         return 0;
+    }
+    if (answer == PrivateAnswer::kRefused) {
+        return -1;
     }
     staging.muxer_options.push_back({name, value});
     return 1;
@@ -188,7 +228,7 @@ int SetGenericOption(OptionStaging& staging, const char* name, const std::string
     }
     AddUnique(staging.generic_names, option->name);
     if (video_defaults->debug != 0 || staging.format_defaults->debug != 0) {
-        av::SetLogLevel(av::kLogDebug);
+        staging.log_level = av::kLogDebug;
     }
     return 0;
 }
@@ -224,7 +264,7 @@ void ApplyEncoderOptions(OptionStaging& staging, AVCodecContext* ctx) {
         }
         if (av_opt_set(ctx->priv_data, option.name.c_str(), option.value.c_str(), 0) < 0) {
             PrintInvalidValue(option.name.c_str(), option.value);
-            AbortStaging(staging, 1);
+            AbortStaging(staging, kRefusedArguments);
         }
     }
 }
@@ -239,7 +279,7 @@ void ApplyMuxerOptions(OptionStaging& staging, AVFormatContext* ctx) {
         }
         if (av_opt_set(ctx->priv_data, option.name.c_str(), option.value.c_str(), 0) < 0) {
             PrintInvalidValue(option.name.c_str(), option.value);
-            AbortStaging(staging, 1);
+            AbortStaging(staging, kRefusedArguments);
         }
     }
 }

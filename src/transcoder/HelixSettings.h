@@ -7,6 +7,7 @@ namespace vidmill {
 // The settings the RealMedia encoder takes from its option text.
 struct HelixSettings {
     int audio_disable = 0;
+    int video_disable = 0;
     int64_t recording_time = 0;   // microseconds
     int64_t start_time = 0;       // microseconds
     int64_t limit_filesize = 0;   // bytes (-fs minus 307200, 0 when negative)

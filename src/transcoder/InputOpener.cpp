@@ -46,8 +46,9 @@ void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
     AVCodecParameters* par = st->codecpar;
     ApplyGenericOptions(s, s.codec_defaults[kVideoDefaults].get(), setup.decoder_context.get(),
                         AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
-    s.frame_width = par->width;
-    s.frame_height = par->height;
+    s.frame_width = s.input_width = par->width;
+    s.frame_height = s.input_height = par->height;
+    s.aspect_given = 0;
     AVRational sar = st->sample_aspect_ratio.num != 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
     double aspect = sar.den != 0 ? av_q2d(sar) : 0.0;
     if (aspect <= 0.0) {
@@ -108,12 +109,16 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     AVFormatContext* ic = avformat_alloc_context();
     if (ic == nullptr) {
         ReportOpenError(av::ErrorFromErrno(ENOMEM), filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
     ic->video_codec_id = video_decoder != nullptr ? video_decoder->id : AV_CODEC_ID_NONE;
     ic->audio_codec_id = audio_decoder != nullptr ? audio_decoder->id : AV_CODEC_ID_NONE;
     ic->subtitle_codec_id = subtitle_decoder != nullptr ? subtitle_decoder->id : AV_CODEC_ID_NONE;
     ic->flags |= AVFMT_FLAG_NONBLOCK;
+    if (s.input_io != nullptr) {
+        ic->pb = s.input_io;
+        ic->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     ApplyGenericOptions(s, s.format_defaults.get(), ic, AV_OPT_FLAG_DECODING_PARAM);
 
     av::DictionaryPtr parameters = FormatParameters(s);
@@ -122,13 +127,13 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
     parameters.reset(options);
     if (opened < 0) {  // avformat_open_input freed ic
         ReportOpenError(opened, filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
     input.container.reset(ic);
 
-    if (s.opt_programid != 0) {
+    if (s.program_id != 0) {
         for (unsigned i = 0; i < ic->nb_streams; ++i) {
-            if (ic->streams[i]->id != s.opt_programid) {
+            if (ic->streams[i]->id != s.program_id) {
                 ic->streams[i]->discard = AVDISCARD_ALL;
             }
         }
@@ -136,7 +141,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
 
     if (avformat_find_stream_info(ic, nullptr) < 0 && s.verbose >= 0) {
         PrintDiagnostic("%s: could not find codec parameters\n", filename.c_str());
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
 
     int64_t timestamp = s.start_time;
@@ -163,7 +168,8 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
         }
         if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE &&
             type != AVMEDIA_TYPE_ATTACHMENT && type != AVMEDIA_TYPE_UNKNOWN) {
-            AbortWithMessage(s, "Stream #" + std::to_string(i) + " of " + filename + " has an unknown media type\n");
+            AbortWithMessage(s, "Stream #" + std::to_string(i) + " of " + filename + " has an unknown media type\n",
+                             kRefusedFiles);
         }
         const AVCodec* forced = type == AVMEDIA_TYPE_VIDEO   ? video_decoder
                                 : type == AVMEDIA_TYPE_AUDIO ? audio_decoder
@@ -173,7 +179,7 @@ void OpenInputFile(OptionStaging& s, const std::string& arg) {
         setup.decoder_context.reset(avcodec_alloc_context3(decoder));
         if (!setup.decoder_context || avcodec_parameters_to_context(setup.decoder_context.get(), st->codecpar) < 0) {
             ReportOpenError(av::ErrorFromErrno(ENOMEM), filename);
-            AbortStaging(s, 1);
+            AbortStaging(s, kRefusedFiles);
         }
         setup.decoder_context->thread_count = static_cast<int>(s.thread_count);
         setup.decoder_context->pkt_timebase = st->time_base;

@@ -1,12 +1,11 @@
 #include "transcoder/OptionHandlers.h"
 
-#include "av/AvLibrary.h"
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
 #include "transcoder/Presets.h"
-#include "transcoder/TextNumbers.h"
 
 #include <climits>
 #include <cstdio>
@@ -20,10 +19,18 @@ namespace {
 constexpr double kIntMin = INT_MIN;
 constexpr double kIntMax = INT_MAX;
 
+// Reads a number with a base prefix allowed and moves p past it.
+int ReadNumber(const char*& p) {
+    size_t used = 0;
+    const int value = ParseIntPrefix(p, 0, &used);
+    p += used;
+    return value;
+}
+
 // Reads "a:b[:c:d]" style numbers: each with a base prefix allowed, any one
 // character between them skipped.
 int NextNumber(const char*& p) {
-    int value = TextToIntClamped(p, &p, 0);
+    const int value = ReadNumber(p);
     if (*p != '\0') {
         ++p;
     }
@@ -55,11 +62,11 @@ void Map(OptionStaging& s, const std::string& arg) {
     StreamMap map;
     const char* p = arg.c_str();
     map.file_index = NextNumber(p);
-    map.stream_index = TextToIntClamped(p, &p, 0);
+    map.stream_index = ReadNumber(p);
     if (*p != '\0') {
         ++p;
         map.sync_file_index = NextNumber(p);
-        map.sync_stream_index = TextToIntClamped(p, &p, 0);
+        map.sync_stream_index = ReadNumber(p);
     } else {
         map.sync_file_index = map.file_index;
         map.sync_stream_index = map.stream_index;
@@ -74,7 +81,7 @@ void MapMetaData(OptionStaging& s, const std::string& arg) {
     MetaDataMap map;
     const char* p = arg.c_str();
     map.out_file = NextNumber(p);
-    map.in_file = TextToIntClamped(p, &p, 0);
+    map.in_file = ReadNumber(p);
     s.meta_data_maps.push_back(map);
 }
 
@@ -89,9 +96,9 @@ void InputTsOffset(OptionStaging& s, const std::string& arg) {
 void InputTsScale(OptionStaging& s, const std::string& arg) {
     const char* p = arg.c_str();
     const int stream = NextNumber(p);
-    const double scale = std::strtod(p, nullptr);
+    const double scale = ParseDouble(p);
     if (stream < 0 || stream >= kMaxStreamsPerFile) {
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
     s.next_ts_scale[static_cast<size_t>(stream)] = scale;
 }
@@ -113,7 +120,7 @@ void Verbose(OptionStaging& s, const std::string& arg) {
 }
 
 int LogLevel(OptionStaging& s, const char* name, const std::string& arg) {
-    av::SetLogLevel(static_cast<int>(ParseNumberInRange(s, name, arg, NumberKind::kInt, kIntMin, kIntMax)));
+    s.log_level = static_cast<int>(ParseNumberInRange(s, name, arg, NumberKind::kInt, kIntMin, kIntMax));
     return 0;
 }
 
@@ -144,7 +151,7 @@ void NewSubtitle(OptionStaging& s, const std::string&) {
 
 
 void VideoChannel(OptionStaging& s, const std::string& arg) {
-    s.video_channel = TextToIntClamped(arg.c_str(), nullptr, 0);
+    s.video_channel = ParseIntPrefix(arg, 0);
 }
 
 void VideoStandard(OptionStaging& s, const std::string& arg) { s.video_standard = arg; }

@@ -2,6 +2,7 @@
 
 #include "transcoder/OptionStaging.h"
 
+#include <cstddef>
 #include <string>
 
 // Handlers of the option rows that do more than set one value.
@@ -30,14 +31,13 @@ void FrameRate(OptionStaging& s, const std::string& arg);
 void FrameSize(OptionStaging& s, const std::string& arg);
 void FrameAspectRatio(OptionStaging& s, const std::string& arg);
 void PixelFormat(OptionStaging& s, const std::string& arg);
-void CropTop(OptionStaging& s, const std::string& arg);
-void CropBottom(OptionStaging& s, const std::string& arg);
-void CropLeft(OptionStaging& s, const std::string& arg);
-void CropRight(OptionStaging& s, const std::string& arg);
-void PadTop(OptionStaging& s, const std::string& arg);
-void PadBottom(OptionStaging& s, const std::string& arg);
-void PadLeft(OptionStaging& s, const std::string& arg);
-void PadRight(OptionStaging& s, const std::string& arg);
+enum BandSide : size_t { kTopBand, kBottomBand, kLeftBand, kRightBand };
+// -croptop & co: a band cut from the picture (even, within the frame).
+template <BandSide side>
+void Crop(OptionStaging& s, const std::string& arg);
+// -padtop & co: a band added around the picture (even).
+template <BandSide side>
+void Pad(OptionStaging& s, const std::string& arg);
 void PadColor(OptionStaging& s, const std::string& arg);
 void VideoDisable(OptionStaging& s, const std::string& arg);
 void QScale(OptionStaging& s, const std::string& arg);

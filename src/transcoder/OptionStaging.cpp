@@ -10,6 +10,7 @@ namespace vidmill {
 void OptionStaging::Reset() {
     OptionStaging fresh;
     fresh.allow_files = allow_files;
+    fresh.input_io = input_io;
     fresh.rv40_platform = rv40_platform;
     *this = std::move(fresh);
 }
@@ -68,13 +69,13 @@ void AbortStaging(OptionStaging& staging, int code) {
     // Outputs first: their files are closed by the handle deleters.
     staging.output_files.clear();
     staging.Reset();
-    throw TranscodeAbort(-1);
+    throw TranscodeAbort(code == kRefusedFiles ? kRefusedFiles : kRefusedArguments);
 }
 
-void AbortWithMessage(OptionStaging& staging, const std::string& message) {
+void AbortWithMessage(OptionStaging& staging, const std::string& message, int refusal) {
     PrintDiagnostic("%s", message.c_str());
-    AbortStaging(staging, 1);
-    throw TranscodeAbort(-1);  // not reached: AbortStaging raises
+    AbortStaging(staging, refusal);
+    throw TranscodeAbort(refusal);  // not reached: AbortStaging raises
 }
 
 }  // namespace vidmill

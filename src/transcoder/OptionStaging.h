@@ -1,14 +1,14 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "transcoder/JobOptions.h"
 #include "transcoder/MediaFiles.h"
+#include "transcoder/TranscodeAbort.h"
 #include "transcoder/TranscodeLimits.h"
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vidmill {
@@ -25,15 +25,19 @@ struct PrivateOption {
 enum DefaultsSlot { kVideoDefaults = 0, kAudioDefaults, kDataDefaults, kSubtitleDefaults, kAttachmentDefaults };
 
 // The option staging area: what the options of one argument string set, with
-// the lists built while parsing. One process-wide instance (TheStaging) is
+// the lists built while parsing. The part a job keeps is its JobOptions base;
+// the rest serves the parse only. One process-wide instance (TheStaging) is
 // used under the transcoder lock; tests and the fuzzer may use their own.
-struct OptionStaging {
+struct OptionStaging : JobOptions {
     // --- mode (kept across Reset) ---------------------------------------
     // When false, -i and output names are only recorded and preset files are
-    // never looked up: nothing touches the disk (the fuzzer's mode).
+    // never looked up: nothing touches the disk (the option fuzzer's mode).
     bool allow_files = true;
     std::vector<std::string> recorded_inputs;
     std::vector<std::string> recorded_outputs;
+    // When set, every input is read through this I/O context (owned by the
+    // caller) instead of opening its name: the whole-transcoder fuzzer's mode.
+    AVIOContext* input_io = nullptr;
     // The RealVideo 4 platform value survives every reset.
     int64_t rv40_platform = 0;
 
@@ -43,63 +47,35 @@ struct OptionStaging {
     int pgmyuv_compat = 0;
 
     // --- lists built while parsing ------------------------------------------
-    std::vector<InputFile> input_files;
-    std::vector<OutputFile> output_files;
-    std::vector<StreamMap> stream_maps;
-    std::vector<MetaDataMap> meta_data_maps;
     std::array<double, kMaxStreamsPerFile> next_ts_scale{};  // for the next input
-    std::vector<std::pair<std::string, std::string>> metadata;
 
     // --- plain settings --------------------------------------------------------
     int file_overwrite = 0;
-    int64_t recording_time = std::numeric_limits<int64_t>::max();
-    int64_t limit_filesize = 0;
-    int64_t start_time = 0;
-    int64_t input_ts_offset = 0;
-    int64_t rec_timestamp = 0;  // seconds since the epoch
-    int max_video_frames = std::numeric_limits<int>::max();
-    int max_audio_frames = std::numeric_limits<int>::max();
-    int max_data_frames = std::numeric_limits<int>::max();
+    int64_t limit_filesize = 0;  // -fs in bytes; 0 means none
     int do_benchmark = 0, do_pkt_dump = 0, do_hex_dump = 0, rate_emu = 0;
     int loop_input = 0;
     int loop_output = -1;
-    int64_t verbose = 1;
     int64_t thread_count = 0;  // 0: the libraries choose (one thread per core)
-    int video_sync_method = -1;
-    int audio_sync_method = 0;
-    float audio_drift_threshold = 0.1f;
     int video_global_header = 0;
-    int copy_ts = 0;
-    int opt_shortest = 0;
-    float dts_delta_threshold = 10.0f;
-    int opt_programid = 0;
     int exit_on_error = 0;
-    int copy_initial_nonkeyframes = 0;
 
     // video
     AVRational frame_rate{0, 0};
     int frame_width = 0, frame_height = 0;
+    // Display aspect of the last input's picture, or of the whole output frame
+    // when -aspect came after the last input (aspect_given).
     float frame_aspect_ratio = 0.0f;
+    int aspect_given = 0;
+    int input_width = 0, input_height = 0;  // picture size of the last input
     AVPixelFormat frame_pix_fmt = AV_PIX_FMT_NONE;
-    int crop_top = 0, crop_bottom = 0, crop_left = 0, crop_right = 0;
-    int pad_top = 0, pad_bottom = 0, pad_left = 0, pad_right = 0;
-    int pad_color_y = 16, pad_color_u = 128, pad_color_v = 128;
     int intra_only = 0;
     int video_disable = 0;
     int video_discard = 0;
     float video_qscale = 0.0f;
     std::string video_rc_override;
     std::string video_codec_name;
-    int video_stream_copy = 0;
-    int64_t me_threshold = 0;
-    int same_quality = 0;
-    int do_pass = 0;
-    std::string pass_logfile_prefix;
-    int do_deinterlace = 0;
     int do_psnr = 0;
-    std::string vstats_filename;
     std::vector<uint16_t> intra_matrix, inter_matrix;  // empty or 64 entries
-    int top_field_first = -1;
     int intra_dc_precision = 8;
     unsigned video_codec_tag = 0;
     int qp_hist = 0;
@@ -110,25 +86,19 @@ struct OptionStaging {
     int64_t audio_sample_rate = 22050;
     int64_t audio_channels = 2;
     uint64_t audio_channel_mask = 0;  // layout of the last input's audio, 0 unknown
-    int audio_disable = 0;
     std::string audio_codec_name;
     unsigned audio_codec_tag = 0;
-    int audio_volume = 256;
     std::string audio_language;
     AVSampleFormat audio_sample_fmt = AV_SAMPLE_FMT_NONE;
-    int audio_stream_copy = 0;
 
     // subtitles
-    int subtitle_disable = 0;
     std::string subtitle_codec_name;
     std::string subtitle_language;
     unsigned subtitle_codec_tag = 0;
-    int subtitle_stream_copy = 0;
 
     // capture
     int video_channel = 0;
     std::string video_standard;
-    int input_sync = 0;
 
     float mux_max_delay = 0.7f;
     float mux_preload = 0.5f;
@@ -158,11 +128,13 @@ OptionStaging& TheStaging();
 
 // Releases every output created and input opened so far, the matrices, the
 // generic option names, the forced codec names and the option defaults, and
-// empties all lists. With a non-zero code it then raises TranscodeAbort; with
-// 0 it returns, and the staging area starts over with fresh defaults.
+// empties all lists. With a refusal code (kRefusedArguments, kRefusedFiles)
+// it then raises TranscodeAbort carrying it; with 0 it returns, and the
+// staging area starts over with fresh defaults.
 void AbortStaging(OptionStaging& staging, int code);
 
-// Prints a message on standard error and aborts the parse.
-[[noreturn]] void AbortWithMessage(OptionStaging& staging, const std::string& message);
+// Prints a message on standard error and aborts the parse with the refusal.
+[[noreturn]] void AbortWithMessage(OptionStaging& staging, const std::string& message,
+                                   int refusal = kRefusedArguments);
 
 }  // namespace vidmill

@@ -70,7 +70,7 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, format, nullptr, filename.c_str()) < 0 || raw == nullptr) {
         ReportOpenError(av::ErrorFromErrno(ENOMEM), filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
     s.output_files.emplace_back();
     OutputFile& output = s.output_files.back();
@@ -79,7 +79,7 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
 
     if (std::string(format->name) == "ffm" && filename.rfind("http:", 0) == 0) {
         ReportOpenError(-1, filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
 
     bool use_video = FormatWantsVideo(format) || s.video_stream_copy != 0 || !s.video_codec_name.empty();
@@ -114,12 +114,12 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
 
     if ((format->flags & AVFMT_NEEDNUMBER) != 0 && av_filename_number_test(filename.c_str()) == 0) {
         ReportOpenError(av::ErrorFromErrno(EDOM), filename);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
 
     if ((format->flags & AVFMT_NOFILE) == 0) {
         if (avio_open(&oc->pb, filename.c_str(), AVIO_FLAG_WRITE) < 0) {
-            AbortWithMessage(s, "Could not open '" + filename + "'\n");
+            AbortWithMessage(s, "Could not open '" + filename + "'\n", kRefusedFiles);
         }
     }
 

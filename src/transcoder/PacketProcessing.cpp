@@ -81,8 +81,51 @@ int64_t PictureDuration(const InputStreamState& ist, const AVFrame* frame) {
     return av_rescale(av::kTimeBase * ticks, rate.den, rate.num * 2LL);
 }
 
-bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) {
-    return ctx.start_time != 0 && ist.pts < ctx.start_time;
+// Decoded data before the output's start is not passed on: before -ss given
+// after -i, or before the point an input was sought to (-ss given before -i,
+// or where the encoder's last piece ended), which lies at time 0.
+bool BeforeStart(const TranscodeContext& ctx, int64_t time) { return time < ctx.start_time; }
+
+bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) { return BeforeStart(ctx, ist.pts); }
+
+// Samples at the front of a decoded buffer that lie before the output's
+// start; the whole buffer when it ends before it.
+int SamplesBeforeStart(const TranscodeContext& ctx, const InputStreamState& ist, const AVFrame* frame, int rate) {
+    if (!BeforeStart(ctx, ist)) {
+        return 0;
+    }
+    if (rate <= 0) {
+        return frame->nb_samples;
+    }
+    return static_cast<int>(std::min<int64_t>(av_rescale(ctx.start_time - ist.pts, rate, av::kTimeBase),
+                                              frame->nb_samples));
+}
+
+// A picture ready for the outputs, at time (microseconds): the subtitle
+// overlay draws on it, then every output stream it feeds encodes it.
+void SendPicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, AVFrame* picture, int64_t time) {
+    if (ctx.subtitle_overlay != 0) {
+        AVFrame* drawn = ist.filters.DrawSubtitles(picture, time / 1000, host);
+        if (drawn != nullptr) {
+            picture = drawn;
+        }
+    }
+    if (BeforeStart(ctx, time)) {
+        return;
+    }
+    for (const int index : ist.outputs) {
+        OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
+        if (ost.encoding_needed) {
+            OutputVideo(ctx, host, ost, ist, picture, time);
+        }
+    }
+}
+
+// Deinterlaced pictures come out with their own timestamps.
+PictureFilters::Emit SendDeinterlaced(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist) {
+    return [&ctx, &host, &ist](AVFrame* picture) {
+        SendPicture(ctx, host, ist, picture, ToMicros(picture->pts, ist.stream->time_base));
+    };
 }
 
 void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, AVFrame* frame) {
@@ -90,29 +133,14 @@ void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     ist.pts = best != av::kNoPts ? ToMicros(best, ist.stream->time_base)
                                  : (ist.next_pts != av::kNoPts ? ist.next_pts : 0);
     ist.next_pts = ist.pts + PictureDuration(ist, frame);
-    AVFrame* picture = frame;
-    if (ctx.deinterlace != 0) {
-        AVFrame* deinterlaced = ist.filters.Deinterlace(picture, ist.stream->time_base);
-        if (deinterlaced == nullptr) {
-            PrintDiagnostic("Deinterlacing failed\n");
-        } else {
-            picture = deinterlaced;
-        }
-    }
-    if (ctx.subtitle_overlay != 0) {
-        AVFrame* drawn = ist.filters.DrawSubtitles(picture, ist.pts / 1000, host);
-        if (drawn != nullptr) {
-            picture = drawn;
-        }
-    }
-    if (BeforeStart(ctx, ist)) {
+    if (ctx.deinterlace == 0) {
+        SendPicture(ctx, host, ist, frame, ist.pts);
         return;
     }
-    for (const int index : ist.outputs) {
-        OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
-        if (ost.encoding_needed) {
-            OutputVideo(ctx, host, ost, ist, picture);
-        }
+    frame->pts = av_rescale_q(ist.pts, av::kTimeBaseQ, ist.stream->time_base);
+    if (!ist.filters.Deinterlace(frame, ist.stream->time_base, SendDeinterlaced(ctx, host, ist))) {
+        PrintDiagnostic("Deinterlacing failed\n");
+        SendPicture(ctx, host, ist, frame, ist.pts);
     }
 }
 
@@ -128,13 +156,14 @@ void HandleSamples(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     if (ctx.audio_volume != 256 && av_frame_make_writable(frame) >= 0) {
         ApplyVolume(frame, ctx.audio_volume);
     }
-    if (BeforeStart(ctx, ist)) {
+    const int lead = SamplesBeforeStart(ctx, ist, frame, rate);
+    if (lead >= frame->nb_samples) {
         return;
     }
     for (const int index : ist.outputs) {
         OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
         if (ost.encoding_needed) {
-            OutputAudio(ctx, host, ost, ist, frame);
+            OutputAudio(ctx, host, ost, ist, frame, lead);
         }
     }
 }
@@ -210,7 +239,10 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
         }
     }
     if (!ist.decoding_needed) {
-        if (packet == nullptr || BeforeStart(ctx, ist)) {
+        // A copy cannot start between key frames: from a sought input it
+        // takes what follows the key frame found; after -ss given after -i it
+        // starts at the first key frame from there.
+        if (packet == nullptr || (ctx.start_time != 0 && BeforeStart(ctx, ist))) {
             return 0;
         }
         for (const int index : ist.outputs) {
@@ -223,6 +255,9 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
     }
     const int result = Decode(ctx, host, ist, packet);
     if (packet == nullptr) {
+        if (ctx.deinterlace != 0 && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ist.filters.Deinterlace(nullptr, ist.stream->time_base, SendDeinterlaced(ctx, host, ist));
+        }
         for (const int index : ist.outputs) {
             OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];
             if (ost.encoding_needed) {
@@ -255,6 +290,12 @@ void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& 
     if (out->dts != av::kNoPts || out->pts != av::kNoPts) {
         ost.output_time = std::max(ost.output_time, static_cast<double>(end) * av_q2d(tb));
     }
+    // A copy moves to 0 only for priming its source marks as not shown; a
+    // copy from a sought input keeps its place against the other streams.
+    if (!ost.ts_shift_known && (out->flags & AV_PKT_FLAG_DISCARD) == 0) {
+        ost.ts_shift_known = true;
+    }
+    StartAtZero(ctx, ost, out);
     out->stream_index = ost.stream_index;
     ost.written_any = true;
     ++ost.frame_number;

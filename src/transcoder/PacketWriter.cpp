@@ -95,6 +95,30 @@ void Filter(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
 
 }  // namespace
 
+// A format that cannot hold timestamps before 0 would move every stream later
+// to make room for an encoder's priming (an audio encoder's first packet
+// starts before 0), leaving the other streams with a gap at their start: the
+// stream that primes starts at 0 instead, so all streams start together.
+void StartAtZero(const TranscodeContext& ctx, OutputStreamState& ost, AVPacket* packet) {
+    if (!ost.ts_shift_known) {
+        ost.ts_shift_known = true;
+        const AVOutputFormat* format = ctx.output_files[static_cast<size_t>(ost.file_index)].container->oformat;
+        if ((format->flags & (AVFMT_TS_NEGATIVE | AVFMT_NOTIMESTAMPS)) == 0 && packet->pts != av::kNoPts &&
+            packet->pts < 0) {
+            ost.ts_shift = -packet->pts;
+        }
+    }
+    if (ost.ts_shift == 0) {
+        return;
+    }
+    if (packet->pts != av::kNoPts) {
+        packet->pts += ost.ts_shift;
+    }
+    if (packet->dts != av::kNoPts) {
+        packet->dts += ost.ts_shift;
+    }
+}
+
 void WritePacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVPacket* packet) {
     Filter(ctx, host, ost, 0, packet);
 }
@@ -117,6 +141,7 @@ void EncodeAndWrite(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
             AbortTranscode(ctx, host, failure);
         }
         av_packet_rescale_ts(packet, enc->time_base, ost.stream->time_base);
+        StartAtZero(ctx, ost, packet);
         packet->stream_index = ost.stream_index;
         if (video) {
             ctx.video_size += packet->size;

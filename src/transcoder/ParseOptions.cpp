@@ -1,12 +1,12 @@
 #include "transcoder/ParseOptions.h"
 
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/OptionTable.h"
 #include "transcoder/TranscodeAbort.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace vidmill {
@@ -15,8 +15,8 @@ namespace {
 std::string g_program_name;
 
 [[noreturn]] void CommandLineError(OptionStaging& staging) {
-    AbortStaging(staging, 1);
-    throw TranscodeAbort(-1);
+    AbortStaging(staging, kRefusedArguments);
+    throw TranscodeAbort(kRefusedArguments);
 }
 
 // A double as float; values beyond the float range become infinite.
@@ -101,9 +101,9 @@ void ParseOptions(OptionStaging& staging, const std::vector<std::string>& args, 
 
 double ParseNumberInRange(OptionStaging& staging, const char* context, const std::string& text, NumberKind kind,
                           double min, double max) {
-    char* tail = nullptr;
-    const double value = std::strtod(text.c_str(), &tail);
-    if (*tail != '\0' || std::isnan(value)) {
+    size_t used = 0;
+    const double value = ParseDouble(text, &used);
+    if (used != text.size() || std::isnan(value)) {
         PrintDiagnostic("Expected number for %s but found: %s\n", context, text.c_str());
     } else if (value < min || value > max) {
         PrintDiagnostic("The value for %s was %s which is not within %f - %f\n", context, text.c_str(), min, max);

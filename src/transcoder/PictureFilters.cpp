@@ -47,6 +47,7 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
         graph_.reset();
         return false;
     }
+    time_base_ = time_base;
     graph_width_ = picture->width;
     graph_height_ = picture->height;
     graph_format_ = picture->format;
@@ -56,23 +57,46 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
     return static_cast<bool>(deinterlaced_);
 }
 
-AVFrame* PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base) {
+void PictureFilters::Drain(const Emit& emit) {
+    while (av_buffersink_get_frame(sink_, deinterlaced_.get()) >= 0) {
+        // The filter counts in a time base of its own.
+        if (deinterlaced_->pts != av::kNoPts) {
+            deinterlaced_->pts = av_rescale_q(deinterlaced_->pts, av_buffersink_get_time_base(sink_), time_base_);
+        }
+        emit(deinterlaced_.get());
+        av_frame_unref(deinterlaced_.get());
+    }
+}
+
+void PictureFilters::Flush(const Emit& emit) {
+    if (graph_ && av_buffersrc_add_frame_flags(source_, nullptr, 0) >= 0) {
+        Drain(emit);
+    }
+    graph_.reset();
+    source_ = sink_ = nullptr;
+}
+
+bool PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base, const Emit& emit) {
+    if (picture == nullptr) {
+        Flush(emit);
+        return true;
+    }
     if (!graph_ || picture->width != graph_width_ || picture->height != graph_height_ ||
         picture->format != graph_format_) {
+        Flush(emit);  // the pictures of the old size first
         if (!MakeGraph(picture, time_base)) {
-            return nullptr;
+            return false;
         }
     }
-    // yadif answers one picture late: the first picture passes as decoded.
     if (av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(picture), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-        return nullptr;
+        return false;
     }
-    av_frame_unref(deinterlaced_.get());
-    const int got = av_buffersink_get_frame(sink_, deinterlaced_.get());
-    if (got == av::ErrorFromErrno(EAGAIN)) {
-        return const_cast<AVFrame*>(picture);
-    }
-    return got < 0 ? nullptr : deinterlaced_.get();
+    Drain(emit);
+    return true;
+}
+
+AVPixelFormat PictureFilters::OutputFormat(AVPixelFormat decoded, bool overlay) {
+    return overlay && sws_isSupportedOutput(decoded) == 0 ? AV_PIX_FMT_BGRA : decoded;
 }
 
 AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITranscodeHost& host) {
@@ -86,38 +110,36 @@ AVFrame* PictureFilters::DrawSubtitles(AVFrame* picture, int64_t time_ms, ITrans
     }
     const int w = picture->width;
     const int h = picture->height;
+    const bool convert_back = OutputFormat(format, true) == format;
     constexpr int kFlags = SWS_SPLINE;
     to_bgra_.reset(sws_getCachedContext(to_bgra_.release(), w, h, format, w, h, AV_PIX_FMT_BGRA, kFlags, nullptr,
                                         nullptr, nullptr));
-    from_bgra_.reset(sws_getCachedContext(from_bgra_.release(), w, h, AV_PIX_FMT_BGRA, w, h, format, kFlags, nullptr,
-                                          nullptr, nullptr));
-    if (!to_bgra_ || !from_bgra_) {
+    if (convert_back) {
+        from_bgra_.reset(sws_getCachedContext(from_bgra_.release(), w, h, AV_PIX_FMT_BGRA, w, h, format, kFlags,
+                                              nullptr, nullptr, nullptr));
+    }
+    if (!to_bgra_ || (convert_back && !from_bgra_)) {
         return nullptr;
     }
     auto ready = [](av::FramePtr& frame, int width, int height, AVPixelFormat fmt) {
-        if (!frame) {
-            frame = av::MakeFrame();
-            if (!frame) {
-                return false;
-            }
-        }
-        if (frame->width != width || frame->height != height || frame->format != fmt || frame->buf[0] == nullptr) {
-            av_frame_unref(frame.get());
-            frame->width = width;
-            frame->height = height;
-            frame->format = fmt;
-            return av_frame_get_buffer(frame.get(), 0) >= 0;
+        if (!frame || frame->width != width || frame->height != height || frame->format != fmt) {
+            frame = av::MakePicture(width, height, fmt);
+            return static_cast<bool>(frame);
         }
         return av_frame_make_writable(frame.get()) >= 0;
     };
-    if (!ready(bgra_, w, h, AV_PIX_FMT_BGRA) || !ready(overlaid_, w, h, format)) {
+    if (!ready(bgra_, w, h, AV_PIX_FMT_BGRA) || (convert_back && !ready(overlaid_, w, h, format))) {
         return nullptr;
     }
     sws_scale(to_bgra_.get(), picture->data, picture->linesize, 0, h, bgra_->data, bgra_->linesize);
     host.DrawSubtitles(bgra_.get(), time_ms);
-    sws_scale(from_bgra_.get(), bgra_->data, bgra_->linesize, 0, h, overlaid_->data, overlaid_->linesize);
-    av_frame_copy_props(overlaid_.get(), picture);
-    return overlaid_.get();
+    AVFrame* out = bgra_.get();
+    if (convert_back) {
+        sws_scale(from_bgra_.get(), bgra_->data, bgra_->linesize, 0, h, overlaid_->data, overlaid_->linesize);
+        out = overlaid_.get();
+    }
+    av_frame_copy_props(out, picture);
+    return out;
 }
 
 }  // namespace vidmill

@@ -3,6 +3,7 @@
 #include "av/Handles.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct AVFilterGraph;
@@ -23,23 +24,36 @@ using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 // the picture's size or format changes.
 class PictureFilters {
 public:
-    // Deinterlaces picture into the filter's own frame. Returns that frame,
-    // or null when deinterlacing failed (the caller keeps the picture as is).
-    AVFrame* Deinterlace(const AVFrame* picture, AVRational time_base);
+    // Sends picture (null: the end of the stream) through the deinterlacer
+    // and hands every deinterlaced picture that is ready to emit, in order,
+    // with its timestamp in time_base. The deinterlacer looks one picture
+    // ahead, so the k-th picture out is the k-th picture in, and the last one
+    // comes out at the end. False when the picture cannot be deinterlaced
+    // (the caller passes it on as decoded).
+    using Emit = std::function<void(AVFrame*)>;
+    bool Deinterlace(const AVFrame* picture, AVRational time_base, const Emit& emit);
 
-    // Draws the subtitle due at time_ms on picture, in place when the picture
-    // is writable, else on a copy. Returns the picture to pass on, or null
-    // when the conversion failed.
+    // Draws the subtitle due at time_ms on picture: in place on a BGRA
+    // picture, else on a BGRA copy that is converted back, or passed on as it
+    // is when the picture's format cannot be written (palette pictures).
+    // Returns the picture to pass on, or null when the conversion failed.
     AVFrame* DrawSubtitles(AVFrame* picture, int64_t time_ms, ITranscodeHost& host);
+
+    // The format of the pictures DrawSubtitles passes on for decoded ones.
+    static AVPixelFormat OutputFormat(AVPixelFormat decoded, bool overlay);
 
 private:
     bool MakeGraph(const AVFrame* picture, AVRational time_base);
+    // Ends the graph's stream and hands out what it still holds.
+    void Flush(const Emit& emit);
+    void Drain(const Emit& emit);
 
     FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     int graph_width_ = 0, graph_height_ = 0;
     int graph_format_ = -1;
+    AVRational time_base_{1, 1};  // of the pictures given and handed out
     av::FramePtr deinterlaced_;
 
     av::SwsContextPtr to_bgra_;

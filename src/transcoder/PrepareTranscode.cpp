@@ -1,5 +1,6 @@
 #include "transcoder/PrepareTranscode.h"
 
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
@@ -23,72 +24,22 @@ void StartParse(OptionStaging& s) {
     s.Reset();
     if (!s.CreateDefaults()) {
         PrintDiagnostic("memory allocation error occurred\n");
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedFiles);
     }
 }
 
+// The job takes the staged options as one record, and the option defaults
+// it needs when it creates streams; the staging area starts over.
 void HandOver(OptionStaging& s, TranscodeContext& ctx) {
-    ctx.input_files = std::move(s.input_files);
-    ctx.output_files = std::move(s.output_files);
-    ctx.stream_maps = std::move(s.stream_maps);
-    ctx.meta_data_maps = std::move(s.meta_data_maps);
-
-    ctx.pad_top = s.pad_top;
-    ctx.pad_bottom = s.pad_bottom;
-    ctx.pad_left = s.pad_left;
-    ctx.pad_right = s.pad_right;
-    ctx.pad_color_y = s.pad_color_y;
-    ctx.pad_color_u = s.pad_color_u;
-    ctx.pad_color_v = s.pad_color_v;
-    ctx.crop_top = s.crop_top;
-    ctx.crop_bottom = s.crop_bottom;
-    ctx.crop_left = s.crop_left;
-    ctx.crop_right = s.crop_right;
-
-    ctx.max_frames = {s.max_video_frames, s.max_audio_frames, s.max_data_frames, std::numeric_limits<int>::max()};
-    ctx.same_quality = s.same_quality;
-    ctx.deinterlace = s.do_deinterlace;
-    ctx.top_field_first = s.top_field_first;
-    ctx.me_threshold = static_cast<int>(s.me_threshold);
-    ctx.audio_disable = s.audio_disable;
-    ctx.subtitle_disable = s.subtitle_disable;
-
-    ctx.recording_time = s.recording_time;
-    ctx.start_time = s.start_time;
-    ctx.rec_timestamp = s.rec_timestamp;
-    ctx.input_ts_offset = s.input_ts_offset;
-    ctx.metadata = std::move(s.metadata);
-
-    ctx.pass = s.do_pass;
-    ctx.pass_logfile_prefix = s.pass_logfile_prefix;
-    ctx.audio_stream_copy = s.audio_stream_copy;
-    ctx.video_stream_copy = s.video_stream_copy;
-    ctx.subtitle_stream_copy = s.subtitle_stream_copy;
-
-    ctx.video_sync_method = s.video_sync_method;
-    ctx.audio_sync_method = s.audio_sync_method;
-    ctx.audio_drift_threshold = s.audio_drift_threshold;
-    ctx.copy_ts = s.copy_ts;
-    ctx.shortest = s.opt_shortest;
-
-    ctx.vstats_filename = s.vstats_filename;
+    static_cast<JobOptions&>(ctx) = std::move(static_cast<JobOptions&>(s));
+    ctx.limit_filesize = SizeLimit(s.limit_filesize);
     ctx.vstats_file.reset();
-    ctx.program_id = s.opt_programid;
-    ctx.copy_initial_nonkeyframes = s.copy_initial_nonkeyframes;
-    ctx.audio_volume = s.audio_volume;
-
     ctx.video_size = ctx.audio_size = ctx.extra_size = 0;
     ctx.nb_frames_dup = ctx.nb_frames_drop = 0;
-    ctx.input_sync = s.input_sync;
-    ctx.limit_filesize = SizeLimit(s.limit_filesize);
-
-    ctx.dts_delta_threshold = s.dts_delta_threshold;
     ctx.sws_flags = SWS_BICUBIC;
     ctx.timer_start = 0;
     ctx.encode_buffer_size = 262144;
-    ctx.verbose = static_cast<int>(s.verbose);
     ctx.stop = 0;
-
     ctx.sws_defaults = std::move(s.sws_defaults);
     ctx.codec_defaults = std::move(s.codec_defaults);
     s.Reset();
@@ -106,6 +57,7 @@ int PrepareTranscode(const std::string& text, TranscodeContext& ctx) {
 }
 
 int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext& ctx) {
+    const ScopedNumericLocale numbers_with_a_point;
     const std::vector<std::string> args = SplitArguments(text);
     try {
         StartParse(s);
@@ -118,9 +70,9 @@ int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext
         }
         HandOver(s, ctx);
         return 0;
-    } catch (const TranscodeAbort&) {
+    } catch (const TranscodeAbort& abort) {
         s.Reset();
-        return -1;
+        return abort.code();
     }
 }
 
@@ -129,15 +81,17 @@ int PrepareHelixSettings(const std::string& text, HelixSettings& settings) {
 }
 
 int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSettings& settings) {
+    const ScopedNumericLocale numbers_with_a_point;
     const std::vector<std::string> args = SplitArguments(text);
     try {
         StartParse(s);
         ParseOptions(s, args, nullptr);
-    } catch (const TranscodeAbort&) {
+    } catch (const TranscodeAbort& abort) {
         s.Reset();
-        return -1;
+        return abort.code();
     }
     settings.audio_disable = s.audio_disable;
+    settings.video_disable = s.video_disable;
     settings.recording_time = s.recording_time;
     settings.start_time = s.start_time;
     settings.limit_filesize = SizeLimit(s.limit_filesize);
@@ -158,8 +112,8 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
     settings.pad_color_y = s.pad_color_y;
     settings.pad_color_u = s.pad_color_u;
     settings.pad_color_v = s.pad_color_v;
-    settings.deinterlace = s.do_deinterlace;
-    settings.pass = s.do_pass;
+    settings.deinterlace = s.deinterlace;
+    settings.pass = s.pass;
     av_opt_get_int(s.codec_defaults[kVideoDefaults].get(), "b", 0, &settings.video_bit_rate);
     av_opt_get_int(s.codec_defaults[kAudioDefaults].get(), "b", 0, &settings.audio_bit_rate);
     settings.rv40_platform = s.rv40_platform;

@@ -2,6 +2,7 @@
 
 #include "transcoder/HelixSettings.h"
 #include "transcoder/OptionStaging.h"
+#include "transcoder/TranscodeAbort.h"
 #include "transcoder/TranscodeContext.h"
 
 #include <mutex>
@@ -15,8 +16,10 @@ std::mutex& TranscoderMutex();
 
 // Parses an argument string ("name -y -i "in" options "out"") and hands the
 // request over into ctx: opened inputs, created outputs with their streams,
-// and every setting the conversion needs. Returns 0, or -1 when the request
-// was refused (its message is on standard error). The caller holds the
+// and every setting the conversion needs. Returns 0, or a negative refusal
+// (its message is on standard error): kRefusedArguments (-1) when an option,
+// value or name is wrong, kRefusedFiles (-2) when an input cannot be opened,
+// an output cannot be created or memory ran out. The caller holds the
 // transcoder lock.
 int PrepareTranscode(const std::string& text, TranscodeContext& ctx);
 
@@ -24,7 +27,8 @@ int PrepareTranscode(const std::string& text, TranscodeContext& ctx);
 int PrepareTranscode(OptionStaging& staging, const std::string& text, TranscodeContext& ctx);
 
 // Parses an option text for the RealMedia encoder: bare arguments are ignored
-// and no file is required. Returns 0 or -1. The caller holds the transcoder lock.
+// and no file is required. Returns 0 or a refusal as PrepareTranscode does.
+// The caller holds the transcoder lock.
 int PrepareHelixSettings(const std::string& text, HelixSettings& settings);
 int PrepareHelixSettings(OptionStaging& staging, const std::string& text, HelixSettings& settings);
 

@@ -79,11 +79,25 @@ void ApplyGlobalHeader(OptionStaging& s, OutputFile& output, AVCodecContext* enc
     }
 }
 
+// The sample aspect of an output picture of width x height (pad bands
+// included). An explicit -aspect is the display aspect of the whole frame.
+// Otherwise the picture between the pad bands shows the kept part of the
+// input (without its crop bands) in its true shape, so letterboxed square
+// pixels stay square.
 AVRational SampleAspect(const OptionStaging& s, int width, int height) {
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || s.frame_width <= 0 || s.frame_height <= 0) {
         return AVRational{0, 1};
     }
-    return av_d2q(static_cast<double>(s.frame_aspect_ratio) * height / width, 255);
+    if (s.aspect_given != 0) {
+        return av_d2q(static_cast<double>(s.frame_aspect_ratio) * height / width, 255);
+    }
+    double display = s.frame_aspect_ratio;
+    const int kept_width = s.input_width - s.crop_left - s.crop_right;
+    const int kept_height = s.input_height - s.crop_top - s.crop_bottom;
+    if (kept_width > 0 && kept_height > 0) {
+        display *= static_cast<double>(kept_width) / s.input_width * s.input_height / kept_height;
+    }
+    return av_d2q(display * s.frame_height / s.frame_width, 255);
 }
 
 uint16_t* CopyMatrix(const std::vector<uint16_t>& matrix) {
@@ -231,9 +245,9 @@ void NewVideoStream(OptionStaging& s, OutputFile& output) {
         if (s.do_psnr != 0) {
             enc->flags |= AV_CODEC_FLAG_PSNR;
         }
-        if (s.do_pass == 1) {
+        if (s.pass == 1) {
             enc->flags |= AV_CODEC_FLAG_PASS1;
-        } else if (s.do_pass == 2) {
+        } else if (s.pass == 2) {
             enc->flags |= AV_CODEC_FLAG_PASS2;
         }
     }

@@ -1,11 +1,10 @@
 #include "transcoder/OptionHandlers.h"
 
-#include "av/AvLibrary.h"
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
 #include "transcoder/ParseOptions.h"
-#include "transcoder/TextNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -23,9 +22,9 @@ namespace {
 // A codec tag: a number (any base prefix), or else the first four characters,
 // the first in the lowest byte; missing characters count as 0.
 unsigned ParseCodecTag(const std::string& arg) {
-    const char* tail = nullptr;
-    const int number = TextToIntClamped(arg.c_str(), &tail, 0);
-    if (*tail == '\0' && !arg.empty()) {
+    size_t used = 0;
+    const int number = ParseIntPrefix(arg, 0, &used);
+    if (used == arg.size() && !arg.empty()) {
         return static_cast<unsigned>(number);
     }
     unsigned tag = 0;
@@ -35,15 +34,6 @@ unsigned ParseCodecTag(const std::string& arg) {
     return tag;
 }
 
-void CheckCropValue(OptionStaging& s, int value, const char* incorrect, const char* odd) {
-    if (value < 0) {
-        AbortWithMessage(s, incorrect);
-    }
-    if (value % 2 != 0) {
-        AbortWithMessage(s, odd);
-    }
-}
-
 constexpr const char* kVerticalCropRange =
     "Vertical crop dimensions are outside the range of the original image.\n"
     "Remember to crop first and scale second.\n";
@@ -51,20 +41,40 @@ constexpr const char* kHorizontalCropRange =
     "Horizontal crop dimensions are outside the range of the original image.\n"
     "Remember to crop first and scale second.\n";
 
-void CheckPadValue(OptionStaging& s, int value, const char* incorrect, const char* odd) {
+// One edge of the picture: its names in messages, its crop and pad settings,
+// and whether its bands take rows (top, bottom) or columns (left, right).
+struct Band {
+    const char* name;
+    const char* title;
+    int JobOptions::*crop;
+    int JobOptions::*pad;
+    bool rows;
+};
+
+constexpr std::array<Band, 4> kBands{{
+    {"top", "Top", &JobOptions::crop_top, &JobOptions::pad_top, true},
+    {"bottom", "Bottom", &JobOptions::crop_bottom, &JobOptions::pad_bottom, true},
+    {"left", "Left", &JobOptions::crop_left, &JobOptions::pad_left, false},
+    {"right", "Right", &JobOptions::crop_right, &JobOptions::pad_right, false},
+}};
+
+// A crop or pad band size: 0 or more and even, else the parse aborts.
+int BandSize(OptionStaging& s, const std::string& arg, const Band& band, const char* kind) {
+    const int value = ParseIntPrefix(arg);
     if (value < 0) {
-        AbortWithMessage(s, incorrect);
+        AbortWithMessage(s, std::string("Incorrect ") + band.name + " " + kind + " size\n");
     }
     if (value % 2 != 0) {
-        AbortWithMessage(s, odd);
+        AbortWithMessage(s, std::string(band.title) + " " + kind + " size must be a multiple of 2\n");
     }
+    return value;
 }
 
 void ParseMatrix(OptionStaging& s, const std::string& text, std::vector<uint16_t>& dest) {
     dest.assign(64, 0);
     const char* p = text.c_str();
     for (int i = 0;; ++i) {
-        const int value = TextToIntClamped(p, nullptr, 10);
+        const int value = ParseIntPrefix(p);
         // A quantiser of 0 would divide by zero inside the encoder.
         if (value < 1 || value > 255) {
             dest.clear();
@@ -100,7 +110,7 @@ void RequireOutput(OptionStaging& s) {
 }  // namespace
 
 int Bitrate(OptionStaging& s, const char* name, const std::string& arg) {
-    double kilobits = std::strtod(arg.c_str(), nullptr);
+    double kilobits = ParseDouble(arg);
     if (std::isnan(kilobits)) {
         kilobits = 0.0;
     }
@@ -140,22 +150,23 @@ void FrameAspectRatio(OptionStaging& s, const std::string& arg) {
     double ratio = 0.0;
     const size_t colon = arg.find(':');
     if (colon != std::string::npos) {
-        const char* end = nullptr;
-        const int x = TextToIntClamped(arg.c_str(), &end, 10);
+        size_t used = 0;
+        const int x = ParseIntPrefix(arg, 10, &used);
         int y = 0;
-        if (end == arg.c_str() + colon) {
-            y = TextToIntClamped(end + 1, nullptr, 10);
+        if (used == colon) {
+            y = ParseIntPrefix(std::string_view(arg).substr(colon + 1));
         }
         if (x > 0 && y > 0) {
             ratio = static_cast<double>(x) / y;
         }
     } else {
-        ratio = std::strtod(arg.c_str(), nullptr);
+        ratio = ParseDouble(arg);
     }
     if (ratio == 0.0 || !std::isfinite(ratio) || std::fabs(ratio) > 1.0e30) {
         AbortWithMessage(s, "Incorrect aspect ratio specification.\n");
     }
     s.frame_aspect_ratio = static_cast<float>(ratio);
+    s.aspect_given = 1;
 }
 
 void PixelFormat(OptionStaging& s, const std::string& arg) {
@@ -169,69 +180,32 @@ void PixelFormat(OptionStaging& s, const std::string& arg) {
     }
 }
 
-void CropTop(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckCropValue(s, v, "Incorrect top crop size\n", "Top crop size must be a multiple of 2\n");
-    if (v >= s.frame_height) {
-        AbortWithMessage(s, kVerticalCropRange);
+template <BandSide side>
+void Crop(OptionStaging& s, const std::string& arg) {
+    const Band& band = kBands[side];
+    const int v = BandSize(s, arg, band, "crop");
+    int& frame = band.rows ? s.frame_height : s.frame_width;
+    if (v >= frame) {
+        AbortWithMessage(s, band.rows ? kVerticalCropRange : kHorizontalCropRange);
     }
-    s.crop_top = v;
-    s.frame_height -= v;
+    s.*band.crop = v;
+    frame -= v;
 }
 
-void CropBottom(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckCropValue(s, v, "Incorrect bottom crop size\n", "Bottom crop size must be a multiple of 2\n");
-    if (v >= s.frame_height) {
-        AbortWithMessage(s, kVerticalCropRange);
-    }
-    s.crop_bottom = v;
-    s.frame_height -= v;
+template <BandSide side>
+void Pad(OptionStaging& s, const std::string& arg) {
+    const Band& band = kBands[side];
+    s.*band.pad = BandSize(s, arg, band, "pad");
 }
 
-void CropLeft(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckCropValue(s, v, "Incorrect left crop size\n", "Left crop size must be a multiple of 2\n");
-    if (v >= s.frame_width) {
-        AbortWithMessage(s, kHorizontalCropRange);
-    }
-    s.crop_left = v;
-    s.frame_width -= v;
-}
-
-void CropRight(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckCropValue(s, v, "Incorrect right crop size\n", "Right crop size must be a multiple of 2\n");
-    if (v >= s.frame_width) {
-        AbortWithMessage(s, kHorizontalCropRange);
-    }
-    s.crop_right = v;
-    s.frame_width -= v;
-}
-
-void PadTop(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckPadValue(s, v, "Incorrect top pad size\n", "Top pad size must be a multiple of 2\n");
-    s.pad_top = v;
-}
-
-void PadBottom(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckPadValue(s, v, "Incorrect bottom pad size\n", "Bottom pad size must be a multiple of 2\n");
-    s.pad_bottom = v;
-}
-
-void PadLeft(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckPadValue(s, v, "Incorrect left pad size\n", "Left pad size must be a multiple of 2\n");
-    s.pad_left = v;
-}
-
-void PadRight(OptionStaging& s, const std::string& arg) {
-    const int v = TextToInt(arg);
-    CheckPadValue(s, v, "Incorrect right pad size\n", "Right pad size must be a multiple of 2\n");
-    s.pad_right = v;
-}
+template void Crop<kTopBand>(OptionStaging&, const std::string&);
+template void Crop<kBottomBand>(OptionStaging&, const std::string&);
+template void Crop<kLeftBand>(OptionStaging&, const std::string&);
+template void Crop<kRightBand>(OptionStaging&, const std::string&);
+template void Pad<kTopBand>(OptionStaging&, const std::string&);
+template void Pad<kBottomBand>(OptionStaging&, const std::string&);
+template void Pad<kLeftBand>(OptionStaging&, const std::string&);
+template void Pad<kRightBand>(OptionStaging&, const std::string&);
 
 void PadColor(OptionStaging& s, const std::string& arg) {
     // A colour is 24 bits: 0xRRGGBB.
@@ -244,10 +218,10 @@ void PadColor(OptionStaging& s, const std::string& arg) {
     s.pad_color_v = ((512 * r - 429 * g - 83 * b + 511) >> 10) + 128;
 }
 
-void VideoDisable(OptionStaging& s, const std::string& arg) { s.video_disable = TextToInt(arg) != 0 ? 1 : 0; }
+void VideoDisable(OptionStaging& s, const std::string& arg) { s.video_disable = ParseIntPrefix(arg) != 0 ? 1 : 0; }
 
 void QScale(OptionStaging& s, const std::string& arg) {
-    const double q = std::strtod(arg.c_str(), nullptr);
+    const double q = ParseDouble(arg);
     if (!(q > 0.0 && q <= 255.0)) {
         AbortWithMessage(s, "qscale must be > 0.0 and <= 255\n");
     }
@@ -262,11 +236,11 @@ void MeThreshold(OptionStaging& s, const std::string& arg) {
 }
 
 void Pass(OptionStaging& s, const std::string& arg) {
-    const int pass = TextToInt(arg);
+    const int pass = ParseIntPrefix(arg);
     if (pass != 1 && pass != 2) {
         AbortWithMessage(s, "pass number can be only 1 or 2\n");
     }
-    s.do_pass = pass;
+    s.pass = pass;
 }
 
 void VStats(OptionStaging& s, const std::string&) {
@@ -284,7 +258,7 @@ void IntraMatrix(OptionStaging& s, const std::string& arg) { ParseMatrix(s, arg,
 
 void InterMatrix(OptionStaging& s, const std::string& arg) { ParseMatrix(s, arg, s.inter_matrix); }
 
-void TopFieldFirst(OptionStaging& s, const std::string& arg) { s.top_field_first = TextToInt(arg); }
+void TopFieldFirst(OptionStaging& s, const std::string& arg) { s.top_field_first = ParseIntPrefix(arg); }
 
 void VideoTag(OptionStaging& s, const std::string& arg) { s.video_codec_tag = ParseCodecTag(arg); }
 
@@ -307,7 +281,7 @@ void AudioCodec(OptionStaging& s, const std::string& arg) { SetCodecName(arg, s.
 void AudioTag(OptionStaging& s, const std::string& arg) { s.audio_codec_tag = ParseCodecTag(arg); }
 
 void AudioVolume(OptionStaging& s, const std::string& arg) {
-    const long long volume = 256LL + 2LL * TextToInt(arg);
+    const long long volume = 256LL + 2LL * ParseIntPrefix(arg);
     s.audio_volume = static_cast<int>(std::clamp<long long>(volume, INT_MIN, INT_MAX));
 }
 

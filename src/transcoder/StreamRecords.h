@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,17 +110,32 @@ struct OutputStreamState {
     int scaler_flags = SWS_BICUBIC;
     av::FramePtr picture;  // output-size picture for padding or resampling
     std::vector<av::FramePtr> spare_pictures;  // while the encoder holds earlier ones
+    av::FramePtr background;  // the pad colour over a whole output picture
     av::FramePtr view;     // the decoded picture seen through the crop bands
+    av::FramePtr window;   // the output picture seen between the pad bands
+    av::FramePtr scaled;   // the scaler's target where the window is not aligned for it
 
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;
     bool resampler_ready = false;
+    // The decoded sound the resampler (or the direct way into the FIFO) was
+    // set up for; a decoder whose output changes needs a new one.
+    AVSampleFormat resampler_in_format = AV_SAMPLE_FMT_NONE;
+    int resampler_in_rate = 0;
+    int resampler_in_channels = 0;
+    uint64_t resampler_in_mask = 0;
     bool audio_resample = false;
     av::AudioFifoPtr fifo;
     av::FramePtr audio_frame;  // one encoder frame taken from the FIFO
     int audio_capacity = 0;   // samples audio_frame's buffer holds
     SampleBuffer converted;   // resampler output, grown to the largest call
     int64_t silence_left = 0;  // samples of sync silence still to insert
+    // Samples that fit the piece's time limit; none are sent beyond it.
+    int64_t sample_limit = std::numeric_limits<int64_t>::max();
+    // Added to every packet's timestamps so that a stream whose encoder
+    // primes before 0 starts at 0 in formats without negative timestamps.
+    int64_t ts_shift = 0;
+    bool ts_shift_known = false;
     bool drained = false;      // the encoder was asked for its last packets
     std::vector<av::PacketPtr> bsf_packets;  // one per filter of the chain
     std::vector<uint8_t> subtitle_buffer;

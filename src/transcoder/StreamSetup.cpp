@@ -5,12 +5,10 @@
 #include <cstring>
 #include <string>
 
-// Set-up steps 1-6 of RunTranscode: the stream records, the choice of each
+// The first half of RunTranscode's set-up: the stream records, the choice of each
 // output stream's source, and the parameters of copied and encoded streams.
 namespace vidmill {
 namespace {
-
-std::string StreamText(int file, int stream) { return "#" + std::to_string(file) + "." + std::to_string(stream); }
 
 AVMediaType TypeOf(const InputStreamState& ist) { return ist.stream->codecpar->codec_type; }
 
@@ -44,7 +42,7 @@ void BuildInputRecords(TranscodeContext& ctx) {
     }
 }
 
-// Step 4 without maps: a program's stream, else the first unused stream of
+// The source of an output stream without maps: a program's stream, else the first unused stream of
 // the type, else the last stream of the type even if used.
 int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
     if (ctx.program_id != 0) {
@@ -123,64 +121,6 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
     }
 }
 
-// Crop, pad and resampling of an encoded video stream.
-void SetUpVideoEncoding(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
-                        const InputStreamState& ist) {
-    const AVCodecParameters* src = ist.stream->codecpar;
-    const auto src_format = static_cast<AVPixelFormat>(src->format);
-    if (src_format == AV_PIX_FMT_NONE) {
-        AbortTranscode(ctx, host, "Video pixel format is unknown, stream cannot be decoded\n");
-    }
-    AVCodecContext* enc = ost.encoder;
-    ost.crop = ctx.crop_top != 0 || ctx.crop_bottom != 0 || ctx.crop_left != 0 || ctx.crop_right != 0;
-    ost.pad = ctx.pad_top != 0 || ctx.pad_bottom != 0 || ctx.pad_left != 0 || ctx.pad_right != 0;
-    ost.resample = enc->width != src->width - ctx.crop_left - ctx.crop_right + ctx.pad_left + ctx.pad_right ||
-                   enc->height != src->height - ctx.crop_top - ctx.crop_bottom + ctx.pad_top + ctx.pad_bottom ||
-                   enc->pix_fmt != src_format;
-    ost.top_band = ost.orig_top = ctx.crop_top;
-    ost.bottom_band = ost.orig_bottom = ctx.crop_bottom;
-    ost.left_band = ost.orig_left = ctx.crop_left;
-    ost.right_band = ost.orig_right = ctx.crop_right;
-    ost.pad_top = ctx.pad_top;
-    ost.pad_bottom = ctx.pad_bottom;
-    ost.pad_left = ctx.pad_left;
-    ost.pad_right = ctx.pad_right;
-    ost.scaler_src_width = src->width;
-    ost.scaler_src_height = src->height;
-    ost.scaler_src_format = src_format;
-    ost.view = av::MakeFrame();
-    if (!ost.view) {
-        AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-    }
-    if (ost.pad || ost.resample) {
-        ost.picture = av::MakeFrame();
-        if (!ost.picture) {
-            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-        }
-        ost.picture->width = enc->width;
-        ost.picture->height = enc->height;
-        ost.picture->format = enc->pix_fmt;
-        if (enc->width <= 0 || enc->height <= 0 || av_frame_get_buffer(ost.picture.get(), 0) < 0) {
-            AbortTranscode(ctx, host, "Cannot allocate temp picture, check pix fmt\n");
-        }
-    }
-    int64_t flags = SWS_BICUBIC;
-    if (ctx.sws_defaults && av_opt_get_int(ctx.sws_defaults.get(), "sws_flags", 0, &flags) >= 0) {
-        ctx.sws_flags = static_cast<int>(flags);
-    }
-    ost.scaler_flags = ctx.sws_flags;
-    if (ost.resample) {
-        ost.scaler.reset(sws_getCachedContext(nullptr, src->width - ost.left_band - ost.right_band,
-                                              src->height - ost.top_band - ost.bottom_band, src_format,
-                                              enc->width - ost.pad_left - ost.pad_right,
-                                              enc->height - ost.pad_top - ost.pad_bottom, enc->pix_fmt,
-                                              ost.scaler_flags, nullptr, nullptr, nullptr));
-        if (!ost.scaler) {
-            AbortTranscode(ctx, host, "Cannot get resampling context\n");
-        }
-    }
-}
-
 std::string SystemError() { return std::strerror(errno); }
 
 void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, int overall_index) {
@@ -230,7 +170,8 @@ void SetUpTwoPass(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState
 int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
     BuildInputRecords(ctx);
 
-    int total_outputs = 0;  // every output file needs a stream
+    // Every output needs a stream.
+    int total_outputs = 0;
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         if (ctx.output_files[f].streams.empty()) {
             AbortTranscode(ctx, host, "Output file #" + std::to_string(f) + " does not contain any stream\n");
@@ -238,7 +179,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         total_outputs += static_cast<int>(ctx.output_files[f].streams.size());
     }
 
-    if (!ctx.stream_maps.empty()) {  // explicit maps: one per output stream, each found
+    // Stream maps, when given, name one existing source per output stream.
+    if (!ctx.stream_maps.empty()) {
         if (static_cast<int>(ctx.stream_maps.size()) != total_outputs) {
             AbortTranscode(ctx, host, "Number of stream maps must match number of output streams\n");
         }
@@ -254,7 +196,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    ctx.output_streams.clear();  // each output stream gets its source
+    // One record per output stream, with its source.
+    ctx.output_streams.clear();
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
         OutputFile& output = ctx.output_files[f];
         for (size_t s = 0; s < output.streams.size(); ++s) {
@@ -296,7 +239,8 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
 
-    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {  // codec parameters per output
+    // Parameters of copied and encoded streams, and their two-pass files.
+    for (size_t i = 0; i < ctx.output_streams.size(); ++i) {
         OutputStreamState& ost = ctx.output_streams[i];
         InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
         const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);
@@ -319,9 +263,13 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
             }
             ost.audio_resample = ost.encoder->sample_rate != ist.stream->codecpar->sample_rate ||
                                  ctx.audio_sync_method > 1;
+            if (ctx.recording_time != std::numeric_limits<int64_t>::max()) {
+                ost.sample_limit =
+                    av_rescale_rnd(ctx.recording_time, ost.encoder->sample_rate, av::kTimeBase, AV_ROUND_UP);
+            }
             break;
         case AVMEDIA_TYPE_VIDEO:
-            SetUpVideoEncoding(ctx, host, ost, ist);
+            SetUpPictureShaping(ctx, host, ost, ist);
             break;
         case AVMEDIA_TYPE_SUBTITLE:
             break;

@@ -48,7 +48,7 @@ Norm DetectNorm(const OptionStaging& s) {
 void Generic(OptionStaging& s, const char* name, const char* value) {
     if (SetGenericOption(s, name, value) < 0) {
         PrintDiagnostic("%s: unrecognized option '-%s'\n", "target", name);
-        AbortStaging(s, 1);
+        AbortStaging(s, kRefusedArguments);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "av/AvError.h"
+#include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeStages.h"
@@ -30,12 +31,16 @@ double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost) {
 }
 
 bool ReachedFrameLimit(const TranscodeContext& ctx, const OutputStreamState& ost) {
-    const AVMediaType type = ost.stream->codecpar->codec_type;
-    const size_t slot = type == AVMEDIA_TYPE_VIDEO   ? 0
-                        : type == AVMEDIA_TYPE_AUDIO ? 1
-                        : type == AVMEDIA_TYPE_DATA  ? 2
-                                                     : 3;
-    return ost.frame_number >= ctx.max_frames[slot];
+    switch (ost.stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return ost.frame_number >= ctx.max_video_frames;
+    case AVMEDIA_TYPE_AUDIO:
+        return ost.frame_number >= ctx.max_audio_frames;
+    case AVMEDIA_TYPE_DATA:
+        return ost.frame_number >= ctx.max_data_frames;
+    default:
+        return false;  // subtitles have no frame limit
+    }
 }
 
 struct Choice {
@@ -128,17 +133,18 @@ void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState&
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
     AVPacket* packet = ctx.read_packet.get();
     while (ctx.stop.load() == 0) {
-        while (host.IsPaused() && ctx.stop.load() == 0) {  // a paused job waits here
+        // A paused job consumes nothing; a stop still ends it.
+        while (host.IsPaused() && ctx.stop.load() == 0) {
             std::this_thread::sleep_for(milliseconds(100));
         }
         if (ctx.stop.load() != 0) {
             break;
         }
-        if (g_background.load()) {  // in the background, yield on every pass
+        if (g_background.load()) {  // yield to the user's other work
             std::this_thread::sleep_for(milliseconds(1));
         }
-        const Choice choice = ChooseInput(ctx);  // the input whose output lags most
-        if (choice.file < 0) {  // none left: wait for data, or the input is done
+        const Choice choice = ChooseInput(ctx);
+        if (choice.file < 0) {
             if (choice.any_empty && !choice.limit_reached) {
                 for (InputFileState& state : ctx.input_states) {
                     state.momentarily_empty = false;
@@ -154,17 +160,19 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         }
         ReportProgress(ctx, host, choice.time);
         const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
-        if (limit <= choice.time) {  // the piece reached its time limit
-            ctx.elapsed_seconds += choice.time;
+        if (limit <= choice.time) {  // the piece's time limit
+            // Nothing beyond the limit was written: the next piece starts there.
+            ctx.elapsed_seconds += limit;
             break;
         }
-        AVIOContext* pb = ctx.output_files.front().container->pb;  // or its size limit
+        // The piece's size limit, on the first output's write position.
+        AVIOContext* pb = ctx.output_files.front().container->pb;
         if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
             ctx.elapsed_seconds += choice.time;
             break;
         }
 
-        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];  // read its next packet
+        InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];
         InputFileState& state = ctx.input_states[static_cast<size_t>(choice.file)];
         const int read = av_read_frame(input.container.get(), packet);
         if (read == av::ErrorFromErrno(EAGAIN)) {
@@ -174,11 +182,12 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         if (read < 0) {
             state.ended = true;
             if (ctx.shortest != 0) {
+                ctx.input_finished = 1;  // the shortest input ended: so does the job
                 break;
             }
             continue;
         }
-        for (InputFileState& s : ctx.input_states) {  // data came: every input may be read again
+        for (InputFileState& s : ctx.input_states) {
             s.momentarily_empty = false;
         }
         if (packet->stream_index < 0 || packet->stream_index >= state.stream_count) {
@@ -192,7 +201,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             continue;
         }
         AdjustTimestamps(ctx, input, ist, packet);
-        if (ProcessPacket(ctx, host, index, packet) < 0) {  // decode, convert, encode, write
+        if (ProcessPacket(ctx, host, index, packet) < 0) {
             PrintDiagnostic("Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
         }
         av_packet_unref(packet);
@@ -200,6 +209,9 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
 }
 
 int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
+    // Numbers in files the job writes (statistics, two-pass logs) and in
+    // what the libraries parse on this thread keep their point.
+    const ScopedNumericLocale numbers_with_a_point;
     int result = SetUpStreams(ctx, host);
     if (result == 0) {
         result = OpenCodecsAndHeaders(ctx, host);
@@ -210,7 +222,7 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
     }
     ctx.timer_start = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
-                          .count();  // when the loop began
+                          .count();
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

@@ -10,15 +10,29 @@
 // through AbortTranscode.
 namespace vidmill {
 
+// "#file.stream", as messages name streams.
+inline std::string StreamText(int file, int stream) {
+    return "#" + std::to_string(file) + "." + std::to_string(stream);
+}
+
 // Prints message on standard error, releases the job and raises TranscodeAbort.
 [[noreturn]] void AbortTranscode(TranscodeContext& ctx, ITranscodeHost& host, const std::string& message);
 
-// Set-up steps 1-6: stream records, maps, source choice, copy and encoding
+// Set-up, first half: stream records, maps, source choice, copy and encoding
 // parameters, two-pass files. Returns 0 or -12.
 int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host);
-// Set-up steps 7-12: codecs, metadata, headers, the stream mapping. Returns 0,
+// Set-up, second half: codecs, metadata, headers, the stream mapping. Returns 0,
 // or -22 after printing the refusal.
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& host);
+
+// Crop, pad and rescale of an encoded video stream: checks what the formats
+// allow, makes the scaler and the padded picture.
+void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
+                         const InputStreamState& ist);
+// The picture to encode: the decoded one, a cropped view of it, or the
+// stream's padded and/or rescaled picture.
+AVFrame* ShapePicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, const InputStreamState& ist,
+                      AVFrame* in);
 
 // The main loop; sets ctx.input_finished when the inputs are exhausted.
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
@@ -27,11 +41,13 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 // and the encoders it feeds. Returns a negative code when decoding failed.
 int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet);
 
-// Output steps for one output stream fed by an input stream.
+// Output steps for one output stream fed by an input stream; a picture
+// comes with its time in microseconds.
 void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* picture);
+                 AVFrame* picture, int64_t time);
+// lead: samples at the front of the buffer that lie before the output's start.
 void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
-                 AVFrame* samples);
+                 AVFrame* samples, int lead);
 void OutputSubtitle(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
                     const AVSubtitle& subtitle);
 void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,
@@ -42,6 +58,10 @@ void CopyPacket(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& 
 void EncodeAndWrite(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVFrame* frame);
 // Drains the audio FIFO and the encoder of a stream at the end of the input.
 void DrainEncoder(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost);
+
+// Moves the packets of a stream that starts before 0 (an encoder's priming)
+// so that it starts at 0, where the output format cannot hold earlier times.
+void StartAtZero(const TranscodeContext& ctx, OutputStreamState& ost, AVPacket* packet);
 
 // Runs the stream's bitstream filters on packet and writes the result with
 // the interleaving writer; takes the packet's reference.

@@ -4,8 +4,10 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vidmill {
 namespace {
@@ -80,6 +82,38 @@ TEST(FileUtilsTest, MakeUniqueFileNameCountsBeforeTheExtension) {
     EXPECT_EQ(MakeUniqueFileName(bare), bare + " (1)");
 
     EXPECT_EQ(MakeUniqueFileName((dir / "missing" / "a.avi").string()), "");
+}
+
+TEST(FileUtilsTest, MakeUniqueFileNameStopsWhenANameCannotBeChecked) {
+    // Each of these once made the search go on for ever: any answer but
+    // "taken" or "free" ends it, with the reason.
+    TempDir dir;
+    const std::string longest(255, 'x');  // the longest name the file system takes
+    {
+        std::ofstream(dir / (longest.substr(0, 251) + ".avi")) << "";
+    }
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::none);
+    struct Case {
+        const char* label;
+        std::string path;
+        std::errc reason;
+    };
+    const Case cases[] = {
+        {"name too long", (dir / (std::string(300, 'n') + ".avi")).string(), std::errc::filename_too_long},
+        {"taken and its (1) form too long", (dir / (longest.substr(0, 251) + ".avi")).string(),
+         std::errc::filename_too_long},
+        {"folder that cannot be entered", (dir / "locked" / "a.avi").string(), std::errc::permission_denied},
+    };
+    for (const Case& c : cases) {
+        if (c.reason == std::errc::permission_denied && ::geteuid() == 0) {
+            continue;  // permissions do not hold for the superuser
+        }
+        std::error_code error;
+        EXPECT_EQ(MakeUniqueFileName(c.path, &error), "") << c.label;
+        EXPECT_EQ(error, std::make_error_code(c.reason)) << c.label << ": " << error.message();
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 TEST(FileUtilsTest, TempFilesAndSilentDeletion) {

@@ -80,8 +80,17 @@ TEST(JobCompositionTest, UnwritableFolderGivesNoOutput) {
     request.outputFolder = (dir / "missing" / "deeper").string();
     request.sourceName = "clip.avi";
     EncoderJob job;
-    EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job));
+    std::string failure;
+    EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job, &failure));
     EXPECT_TRUE(job.outputPath.empty());
+    EXPECT_EQ(failure, "Cannot create the output file '" + request.outputFolder +
+                           "/clip.mp4': No such file or directory");
+
+    // A name longer than the file system allows ends the search too.
+    request.outputFolder = dir.path().string();
+    request.sourceName = std::string(300, 'n') + ".avi";
+    EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job, &failure));
+    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
 }
 
 }  // namespace

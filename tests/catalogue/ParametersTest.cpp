@@ -2,6 +2,8 @@
 #include "catalogue/Parameters.h"
 #include "catalogue/SplitPresets.h"
 
+#include "TestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,10 +48,18 @@ TEST(ParametersTest, SetValueClampedByType) {
         {"list", "1", "2", "900", "900"},
         {"fixed", "1", "2", "anything goes", "anything goes"},
     };
-    for (const Case& c : cases) {
-        SubParameters p = Param("k", c.type, {}, "old", "", c.min, c.max);
-        SetValueClamped(p, c.text);
-        EXPECT_EQ(p.value, c.expected) << c.type << " " << c.text;
+    // Profiles keep numbers with a point for every user, also where the
+    // user's locale writes a decimal comma.
+    test::TestLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.ok()) << "localedef or the locale sources are missing";
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        test::ScopedProcessLocale user(locale);
+        ASSERT_TRUE(user.ok()) << locale;
+        for (const Case& c : cases) {
+            SubParameters p = Param("k", c.type, {}, "old", "", c.min, c.max);
+            SetValueClamped(p, c.text);
+            EXPECT_EQ(p.value, c.expected) << locale << ": " << c.type << " " << c.text;
+        }
     }
 }
 
@@ -166,11 +176,10 @@ ConvertSetting EstimateProfile(std::vector<SubParameters> params) {
     return profile;
 }
 
-std::int64_t Expected(std::int64_t totalBits, double seconds) {
-    return static_cast<std::int64_t>(static_cast<double>(totalBits) * seconds * 1.100000023841858 * 0.125) + 204800;
-}
-
 TEST(ParametersTest, EstimateOutputSize) {
+    // Bytes for one minute, worked by hand: (video + audio + 100) bits/s x 60 s
+    // x 1.1 (as a float: 1.100000023841858) / 8, rounded down, + 204800. For
+    // vb 1000 and ab 128: 1128100 x 60 x 1.1 / 8 = 9306825.2, so 9511625.
     const std::int64_t minute = 60 * 1000000LL;
     struct Case {
         const char* what;
@@ -180,39 +189,40 @@ TEST(ParametersTest, EstimateOutputSize) {
     const Case cases[] = {
         {"vb and ab",
          EstimateProfile({Param("vb", "list", {}, "1000", "video"), Param("ab", "list", {}, "128", "audio")}),
-         Expected(1000 * 1000 + 128 * 1000 + 100, 60)},
-        {"vb without ab", EstimateProfile({Param("vb", "list", {}, "768", "video")}), Expected(768000 + 100, 60)},
+         9511625},
+        {"vb without ab", EstimateProfile({Param("vb", "list", {}, "768", "video")}), 6541625},
         {"vcd target", EstimateProfile({Param("target", "list", {}, "pal-vcd", "normal")}),
-         Expected(1150000 + 224000 + 100, 60)},
+         11541125},
         {"svcd target", EstimateProfile({Param("target", "list", {}, "ntsc-svcd", "normal")}),
-         Expected(2040000 + 224000 + 100, 60)},
+         18883625},
         {"dvd target with ab",
          EstimateProfile({Param("target", "list", {}, "pal-dvd", "normal"), Param("ab", "list", {}, "192", "audio")}),
-         Expected(6000000 + 192000 + 100, 60)},
+         51289626},
         {"leading -dvd does not count", EstimateProfile({Param("target", "list", {}, "-dvd", "normal")}),
-         Expected(1150000 + 224000 + 100, 60)},
+         11541125},
         {"vb in the wrong group is not the bit rate", EstimateProfile({Param("vb", "list", {}, "1000", "audio")}),
-         Expected(640 * 480 * 3 + 100, 60)},
+         7808825},
         {"size from the profile", EstimateProfile({Param("s", "list", {}, "320x240", "video")}),
-         Expected(320 * 240 * 3 + 100, 60)},
+         2106425},
         {"video disabled", EstimateProfile({Param("vn", "fixed", {}, "1"), Param("ab", "list", {}, "128", "audio")}),
-         Expected(128000 + 100, 60)},
+         1261625},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EstimateOutputSize(c.profile, minute, 640, 480), c.expected) << c.what;
     }
-    EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), Expected(100, 60));
+    EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), 205625);
 
     // Quality levels: the encoder's bits per pixel at the encoded size, here x264's 0.04
-    // bit per pixel at CRF 23 for 1920x1080 at 25 frames per second.
+    // bit per pixel at CRF 23 for 1920x1080 at 25 frames per second (2,073,600 bit/s,
+    // plus 128 kbit/s of sound).
     ConvertSetting quality = EstimateProfile({Param("vcodec", "fixed", {}, "libx264", "video"),
                                               Param("s", "list", {}, "1920x1080", "video"),
                                               QualityList("crf", {}, "23"), Param("ab", "list", {}, "128", "audio")});
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(2073600 + 128000 + 100, 60));
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 18368825);
     // Five CRF steps halve x264's bits; the frame rate counts less than proportionally.
     quality.parameters[2].value = "28";
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), Expected(1036800 + 128000 + 100, 60));
-    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), Expected(2 * 1036800 + 128000 + 100, 60));
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 9815225);
+    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), 18368825);
     // The source size when the profile keeps it: a 4K source costs more than a small one,
     // less than in proportion to its pixels.
     quality.parameters[1].value = "0x0";
@@ -223,9 +233,9 @@ TEST(ParametersTest, EstimateOutputSize) {
     EXPECT_LT(big, 108 * small);
     // An encoder without a model gets the rough estimate of 3 bits per pixel and second.
     quality.parameters[0].value = "someencoder";
-    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), Expected(320 * 240 * 3 + 100, 60));
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), 2106425);
     // Hours of high bit rate need 64 bits.
-    EXPECT_GT(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), std::int64_t{1} << 32);
+    EXPECT_EQ(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), 30651100464);
 }
 
 TEST(ParametersTest, FrameSizeAbbreviations) {

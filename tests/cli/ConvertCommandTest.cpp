@@ -120,12 +120,31 @@ TEST(ConvertCommand, RefusedAndFailedFilesGiveStatusOneWithTheirReasons) {
     EXPECT_EQ(info.hasVideo, 0);
     EXPECT_EQ(info.audioCodec, "mp3float");
 
-    // A job that cannot be started fails with its reason: RealMedia has no producer here.
+    // A RealMedia job without the producer SDK fails with the reason from its log.
     const CliResult failed = RunCli(program, {"convert", "--profile", "prof_rmvb", "--output",
                                               (dir / "out").string(), (dir / "good.mp4").string()});
     EXPECT_EQ(failed.status, 1) << failed.out;
     EXPECT_TRUE(Contains(failed.out, "failed")) << failed.out;
-    EXPECT_TRUE(Contains(failed.out, "could not be started")) << failed.out;
+    EXPECT_TRUE(Contains(failed.out, "RealMedia needs the producer SDK: its folder \"" + program.path() +
+                                         "/helixsdk/\" is missing"))
+        << failed.out;
+}
+
+TEST(ConvertCommand, RealMediaConvertsWithTheProducerSdkInTheProgramFolder) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ASSERT_TRUE(GenerateClip(dir / "clip.mp4", Clip(1.0)));
+    // The stand-in SDK that the test tree builds, with the audience the profile asks for.
+    const fs::path sdk = program.dir() / "helixsdk";
+    fs::create_directories(sdk / "tools");
+    fs::create_directories(sdk / "audiences");
+    fs::copy_file(VIDMILL_HELIX_STANDIN, sdk / "tools" / "libencsession.so");
+    WriteFileBytes(sdk / "audiences" / "computer-750.rpad", "computer - 750\n");
+    const CliResult result = RunCli(program, {"convert", "--profile", "prof_rmvb", "--output",
+                                              (dir / "out").string(), (dir / "clip.mp4").string()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.out, "1 completed")) << result.out;
+    EXPECT_TRUE(ReadFileBytes(dir / "out" / "clip.rmvb").starts_with("stand-in RealMedia 640x480 "));
 }
 
 TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {

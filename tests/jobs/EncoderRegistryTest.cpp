@@ -1,5 +1,6 @@
 #include "jobs/DpgEncoder.h"
 #include "jobs/EncoderRegistry.h"
+#include "jobs/HelixEncoder.h"
 
 #include "JobTestSupport.h"
 
@@ -28,10 +29,10 @@ TEST(ChooseEncoder, TheLastExtensionChoosesWithoutRegardToCase) {
     }
 }
 
-TEST(MakeEncoder, BuildsTheTranscoderEncodersAndNoRealMediaOne) {
+TEST(MakeEncoder, BuildsTheEncoderOfEachKind) {
     EXPECT_NE(dynamic_cast<CFFMpegDpgEncoder*>(MakeEncoder(EncoderKind::kDpg).get()), nullptr);
     EXPECT_NE(dynamic_cast<CFFMpegEncoder*>(MakeEncoder(EncoderKind::kFFmpeg).get()), nullptr);
-    EXPECT_EQ(MakeEncoder(EncoderKind::kRealMedia), nullptr);
+    EXPECT_NE(dynamic_cast<CHelixEncoder*>(MakeEncoder(EncoderKind::kRealMedia).get()), nullptr);
     EXPECT_EQ(MakeEncoder(EncoderKind::kNone), nullptr);
 }
 

@@ -197,13 +197,15 @@ TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     SCOPED_TRACE(options);
     EncoderRegistry registry;
     const int id = registry.CreateEncoder(MakeJob(source, output, options));
-    if (ChooseEncoder(output) == EncoderKind::kRealMedia) {
-        EXPECT_EQ(id, -1) << "no RealMedia producer is built in";
-        return;
-    }
     ASSERT_GT(id, 0);
     const CEncoder& encoder = *registry.FindEncoder(id);
     ASSERT_TRUE(WaitForEnd(encoder, std::chrono::seconds(600)));
+    if (ChooseEncoder(output) == EncoderKind::kRealMedia) {
+        // The test program's folder has no producer SDK: the job says so and ends.
+        EXPECT_EQ(encoder.State(), kEncoderEnded);
+        EXPECT_NE(log_.Of(id).find("RealMedia needs the producer SDK"), std::string::npos) << log_.Of(id);
+        return;
+    }
     ASSERT_EQ(encoder.State(), kEncoderCompleted) << log_.Of(id);
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
     if (c.profile.extname == "dpg") {

@@ -69,6 +69,25 @@ void FillBars(AVFrame* rgb, int index) {
     }
 }
 
+// The scaler cannot write palette pictures: 3-3-2 bits of R, G and B index a
+// fixed palette.
+void ToPalette(const AVFrame* rgb, AVFrame* pal) {
+    auto* palette = reinterpret_cast<uint32_t*>(pal->data[1]);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t r = (i >> 5) * 255 / 7;
+        const uint32_t g = ((i >> 2) & 7) * 255 / 7;
+        const uint32_t b = (i & 3) * 255 / 3;
+        palette[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    for (int y = 0; y < rgb->height; ++y) {
+        const uint8_t* in = rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0];
+        uint8_t* out = pal->data[0] + static_cast<ptrdiff_t>(y) * pal->linesize[0];
+        for (int x = 0; x < rgb->width; ++x) {
+            out[x] = static_cast<uint8_t>((in[3 * x] >> 5 << 5) | (in[3 * x + 1] >> 5 << 2) | (in[3 * x + 2] >> 6));
+        }
+    }
+}
+
 // Fills an RGB picture with a sum of sinusoidal gratings whose amplitudes fall as
 // 1/frequency (the spectrum of natural scenes), panning one and a half pixels per
 // frame, plus a little grain. Deterministic: the same index gives the same picture.
@@ -178,8 +197,17 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     enc->height = spec.height;
     enc->time_base = AVRational{spec.fps_den, spec.fps_num};
     enc->framerate = AVRational{spec.fps_num, spec.fps_den};
-    enc->pix_fmt = codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-    enc->gop_size = 12;
+    enc->pix_fmt = !spec.pixel_format.empty()  ? av_get_pix_fmt(spec.pixel_format.c_str())
+                   : codec->pix_fmts != nullptr ? codec->pix_fmts[0]
+                                                : AV_PIX_FMT_YUV420P;
+    if (enc->pix_fmt == AV_PIX_FMT_NONE) {
+        return Fail("no pixel format " + spec.pixel_format);
+    }
+    // One key frame: no interval and no scene-change detection.
+    enc->gop_size = spec.gop > 0 ? spec.gop : 100000;
+    if (spec.gop <= 0 && enc->priv_data != nullptr) {
+        av_opt_set_int(enc->priv_data, "sc_threshold", 1000000000, 0);
+    }
     enc->bit_rate = 400000;
     enc->thread_count = 1;
     track.stream->avg_frame_rate = enc->framerate;
@@ -242,10 +270,14 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     if (av_frame_get_buffer(rgb.get(), 0) < 0 || av_frame_get_buffer(frame.get(), 0) < 0) {
         return false;
     }
-    av::SwsContextPtr sws(sws_getContext(enc->width, enc->height, AV_PIX_FMT_RGB24, enc->width, enc->height,
-                                         enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!sws) {
-        return Fail("cannot convert pictures for the video encoder");
+    const bool palette = enc->pix_fmt == AV_PIX_FMT_PAL8;
+    av::SwsContextPtr sws;
+    if (!palette) {
+        sws.reset(sws_getContext(enc->width, enc->height, AV_PIX_FMT_RGB24, enc->width, enc->height, enc->pix_fmt,
+                                 SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!sws) {
+            return Fail("cannot convert pictures for the video encoder");
+        }
     }
     std::optional<NaturalPicture> natural;
     if (spec.natural) {
@@ -261,7 +293,11 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         } else {
             FillBars(rgb.get(), static_cast<int>(i));
         }
-        sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
+        if (palette) {
+            ToPalette(rgb.get(), frame.get());
+        } else {
+            sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
+        }
         frame->pts = i;
         if (!WritePackets(oc, track, frame.get())) {
             return Fail("video encoding failed");

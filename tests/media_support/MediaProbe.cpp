@@ -18,6 +18,10 @@ const StreamInfo* ProbeResult::Find(AVMediaType type) const {
     return nullptr;
 }
 
+double AudioFrameSeconds(const StreamInfo& audio) {
+    return audio.sample_rate > 0 ? static_cast<double>(audio.frame_size) / audio.sample_rate : 0.0;
+}
+
 ProbeResult Probe(const std::string& path) {
     ProbeResult result;
     AVFormatContext* raw = nullptr;
@@ -39,6 +43,8 @@ ProbeResult Probe(const std::string& path) {
         info.height = par->height;
         info.sample_rate = par->sample_rate;
         info.channels = par->ch_layout.nb_channels;
+        info.frame_size = par->frame_size;
+        info.sample_aspect = av_guess_sample_aspect_ratio(ic.get(), ic->streams[i], nullptr);
         if (const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
             format != nullptr && par->codec_type == AVMEDIA_TYPE_VIDEO) {
             info.pixel_format = format;
@@ -53,16 +59,25 @@ ProbeResult Probe(const std::string& path) {
     }
     av::PacketPtr packet = av::MakePacket();
     std::vector<int64_t> first(ic->nb_streams, av::kNoPts);
+    std::vector<int64_t> shown(ic->nb_streams, av::kNoPts);
     while (av_read_frame(ic.get(), packet.get()) >= 0) {
         const auto index = static_cast<size_t>(packet->stream_index);
         StreamInfo& info = result.streams[index];
         const AVRational tb = ic->streams[index]->time_base;
         ++info.packets;
+        if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+            ++info.key_packets;
+        }
         info.bytes += packet->size;
         const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {
                 first[index] = ts;
+            }
+            // Encoder priming before an edit list's start is not shown.
+            if ((packet->flags & AV_PKT_FLAG_DISCARD) == 0 && (shown[index] == av::kNoPts || ts < shown[index])) {
+                shown[index] = ts;
+                info.start = static_cast<double>(ts) * av_q2d(tb);
             }
             const double end = static_cast<double>(ts - first[index] + packet->duration) * av_q2d(tb);
             info.duration = std::max(info.duration, end);
@@ -119,6 +134,32 @@ void DecodeStream(const std::string& path, AVMediaType type, Take take) {
     av::FreeCodecContext(dec);
 }
 
+// The Y plane of a picture as coded (limited range: black is 16), whatever the format.
+Picture LumaOf(const AVFrame* frame) {
+    Picture picture;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.luma.resize(static_cast<size_t>(frame->width * frame->height));
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool yuv =
+        (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 && desc->comp[0].depth == 8 && desc->comp[0].step == 1;
+    if (yuv) {
+        for (int y = 0; y < frame->height; ++y) {
+            std::copy_n(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], frame->width,
+                        picture.luma.begin() + static_cast<ptrdiff_t>(y) * frame->width);
+        }
+        return picture;
+    }
+    SwsContext* sws = sws_getContext(frame->width, frame->height, format, frame->width, frame->height,
+                                     AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* dst[4] = {picture.luma.data(), nullptr, nullptr, nullptr};
+    int lines[4] = {frame->width, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
+    sws_freeContext(sws);
+    return picture;
+}
+
 }  // namespace
 
 Picture DecodePicture(const std::string& path, double at_seconds) {
@@ -127,30 +168,19 @@ Picture DecodePicture(const std::string& path, double at_seconds) {
         if (time + 1e-6 < at_seconds) {
             return false;
         }
-        picture.width = frame->width;
-        picture.height = frame->height;
-        picture.luma.resize(static_cast<size_t>(frame->width * frame->height));
-        // The Y plane as coded (limited range: black is 16), whatever the format.
-        const auto format = static_cast<AVPixelFormat>(frame->format);
-        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-        const bool yuv = (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 && desc->comp[0].depth == 8 &&
-                         desc->comp[0].step == 1;
-        if (yuv) {
-            for (int y = 0; y < frame->height; ++y) {
-                std::copy_n(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], frame->width,
-                            picture.luma.begin() + static_cast<ptrdiff_t>(y) * frame->width);
-            }
-            return true;
-        }
-        SwsContext* sws = sws_getContext(frame->width, frame->height, format, frame->width, frame->height,
-                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
-        uint8_t* dst[4] = {picture.luma.data(), nullptr, nullptr, nullptr};
-        int lines[4] = {frame->width, 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
-        sws_freeContext(sws);
+        picture = LumaOf(frame);
         return true;
     });
     return picture;
+}
+
+std::vector<Picture> DecodePictures(const std::string& path) {
+    std::vector<Picture> pictures;
+    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double /*time*/) {
+        pictures.push_back(LumaOf(frame));
+        return false;
+    });
+    return pictures;
 }
 
 double AudioLevel(const std::string& path) {

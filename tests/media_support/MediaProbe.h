@@ -14,9 +14,13 @@ struct StreamInfo {
     std::string codec;
     int width = 0, height = 0;
     int sample_rate = 0, channels = 0;
+    int frame_size = 0;  // audio samples per packet; 0 when it varies (PCM)
+    AVRational sample_aspect{0, 1};
     int64_t packets = 0;
+    int64_t key_packets = 0;
+    double start = 0.0;     // seconds: the first shown packet's time
+    double duration = 0.0;  // seconds, from the first packet to the last packet's end
     int64_t bytes = 0;      // the packets' payload
-    double duration = 0.0;  // seconds, from the last packet's end
     std::string pixel_format;  // e.g. "yuv420p"
     int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
     int level = 0;
@@ -30,6 +34,9 @@ struct ProbeResult {
     const StreamInfo* Find(AVMediaType type) const;
 };
 
+// Seconds of one packet of a compressed audio stream; 0 for PCM.
+double AudioFrameSeconds(const StreamInfo& audio);
+
 // Opens a file with the libraries and counts its packets per stream.
 ProbeResult Probe(const std::string& path);
 
@@ -40,6 +47,8 @@ struct Picture {
     int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
 };
 Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
+// Every decoded picture, in order.
+std::vector<Picture> DecodePictures(const std::string& path);
 
 // Root mean square of the decoded audio, on a 0..1 scale.
 double AudioLevel(const std::string& path);

@@ -70,19 +70,18 @@ TEST_F(BadInputTest, GarbageInTheMiddleIsSkipped) {
     EXPECT_GT(probe.Find(AVMEDIA_TYPE_VIDEO)->packets, 40);
 }
 
-TEST_F(BadInputTest, ZeroDurationInputEndsAtOnce) {
+TEST_F(BadInputTest, ZeroDurationInputIsRefusedAsAnInput) {
+    // A Matroska file with its header and no picture or sound: the library
+    // cannot open it, so the conversion is refused (not its arguments).
     ClipSpec spec;
     spec.seconds = 0.0;
     spec.format = "matroska";
     const std::string empty = Clip("empty.mkv", spec);
     const RunOutcome run = Convert(empty, "-vcodec mpeg4 -acodec libmp3lame", "empty.avi");
-    // Either the parse refuses the input or the piece ends with nothing to do.
-    if (run.result == 0 && !run.aborted) {
-        EXPECT_EQ(ctx_->input_finished, 1);
-        EXPECT_EQ(host_.frame_count, 0);
-    } else {
-        EXPECT_FALSE(run.errors.empty());
-    }
+    EXPECT_EQ(run.result, kRefusedFiles);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_NE(run.errors.find(empty + ": Error while opening file\n"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(Path("empty.avi")));
 }
 
 TEST_F(BadInputTest, FrameSizeChangeMidStreamKeepsTheOutputSize) {
@@ -112,9 +111,36 @@ TEST_F(BadInputTest, FrameSizeChangeMidStreamKeepsTheOutputSize) {
     EXPECT_GT(video->packets, 40);
 }
 
+TEST_F(BadInputTest, SoundChangingMidStreamGetsANewResampler) {
+    // Stereo at 44.1 kHz, then mono at 22.05 kHz, in one MPEG-TS stream (a
+    // fuzzed file did this): the resampler set up for the first part must not
+    // be handed the second part's samples (it read a channel that is not
+    // there, and took the mono samples for stereo ones at the wrong rate).
+    ClipSpec stereo;
+    stereo.format = "mpegts";
+    stereo.seconds = 1.0;
+    stereo.video_codec.clear();
+    stereo.audio_codec = "mp2";
+    ClipSpec mono = stereo;
+    mono.channels = 1;
+    mono.sample_rate = 22050;
+    std::string bytes = ReadFileBytes(Clip("stereo.ts", stereo));
+    bytes += ReadFileBytes(Clip("mono.ts", mono));
+    WriteFileBytes(Path("changing.ts"), bytes);
+
+    const RunOutcome run = Convert(Path("changing.ts"), "-acodec pcm_s16le -ac 2 -ar 44100", "changing.wav");
+    ASSERT_EQ(run.result, 0) << run.errors;
+    EXPECT_FALSE(run.aborted) << run.errors;
+    const ProbeResult probe = Probe(Path("changing.wav"));
+    ASSERT_TRUE(probe.opened);
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NEAR(audio->duration, 2.0, 0.1);
+}
+
 TEST_F(BadInputTest, UnwritableOutputIsRefusedWithAMessage) {
     const RunOutcome run = Convert(Clips().pal_mp4, "-vcodec mpeg4", "missing-folder/out.avi");
-    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.result, kRefusedFiles);
     EXPECT_NE(run.errors.find("Could not open '" + Path("missing-folder/out.avi") + "'\n"), std::string::npos)
         << run.errors;
 }

@@ -1,6 +1,10 @@
 #include "ConversionSupport.h"
 
+#include "av/AvLog.h"
 #include "transcoder/TranscodeAbort.h"
+
+#include <algorithm>
+#include <cstdarg>
 
 namespace vidmill::test {
 
@@ -34,6 +38,41 @@ RunOutcome RunPiece(TranscodeContext& ctx, TestHost& host) {
     }
     outcome.errors = ::testing::internal::GetCapturedStderr();
     return outcome;
+}
+
+namespace {
+
+std::mutex g_log_lock;
+std::string g_log_text;
+
+void CollectLogLine(void* avcl, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) {
+        return;
+    }
+    char line[1024];
+    int prefix = 1;
+    const int length = av_log_format_line2(avcl, level, format, args, line, sizeof(line), &prefix);
+    const std::string text(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(line)) - 1)));
+    std::lock_guard<std::mutex> lock(g_log_lock);
+    g_log_text += text;
+}
+
+}  // namespace
+
+LibraryLogCapture::LibraryLogCapture() {
+    {
+        std::lock_guard<std::mutex> lock(g_log_lock);
+        g_log_text.clear();
+    }
+    av_log_set_callback(&CollectLogLine);
+}
+
+// The program's own callback again, as the libraries' start-up installed it.
+LibraryLogCapture::~LibraryLogCapture() { av_log_set_callback(&av::LogCallback); }
+
+std::string LibraryLogCapture::Text() const {
+    std::lock_guard<std::mutex> lock(g_log_lock);
+    return g_log_text;
 }
 
 }  // namespace vidmill::test

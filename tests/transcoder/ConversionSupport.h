@@ -43,4 +43,15 @@ struct RunOutcome {
 // RunTranscode then CleanupTranscode, as an encoder runs one piece.
 RunOutcome RunPiece(TranscodeContext& ctx, TestHost& host);
 
+// While it lives, the libraries' warnings and errors are collected instead
+// of printed.
+class LibraryLogCapture {
+public:
+    LibraryLogCapture();
+    ~LibraryLogCapture();
+    LibraryLogCapture(const LibraryLogCapture&) = delete;
+    LibraryLogCapture& operator=(const LibraryLogCapture&) = delete;
+    std::string Text() const;
+};
+
 }  // namespace vidmill::test

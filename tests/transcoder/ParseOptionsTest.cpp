@@ -18,6 +18,11 @@ TEST_F(TranscoderTest, BadArgumentsEndTheParseWithTheirMessage) {
     const std::vector<BadCase> cases = {
         {"-nosuchoption 1", "vidmill: unrecognized option '-nosuchoption'\n"},
         {"-vcodec libx264 -crf abc", "Invalid value 'abc' for option 'crf'\n"},
+        // A private option that the chosen encoder does not have is still
+        // checked against the encoders that have it.
+        {"-vcodec mpeg4 -crf abc", "Invalid value 'abc' for option 'crf'\n"},
+        {"-crf abc -vcodec libx264", "Invalid value 'abc' for option 'crf'\n"},
+        {"-muxrate fast", "Invalid value 'fast' for option 'muxrate'\n"},
         {"-g abc", "Invalid value 'abc' for option 'g'\n"},
         {"-v 11", "The value for v was 11 which is not within -10.000000 - 10.000000\n"},
         {"-v 1x", "Expected number for v but found: 1x\n"},
@@ -77,24 +82,29 @@ TEST_F(TranscoderTest, RejectedGenericValueIsReportedTwice) {
 }
 
 TEST_F(TranscoderTest, MissingInputOrOutputIsRefused) {
+    // Arguments without a file name are refused as arguments...
     ParseOutcome no_output = PrepareText("vidmill -y -i \"" + Clips().pal_mp4 + "\" -vcodec mpeg4");
-    EXPECT_EQ(no_output.result, -1);
+    EXPECT_EQ(no_output.result, kRefusedArguments);
     EXPECT_EQ(no_output.errors, "At least one output file must be specified\n");
 
     ParseOutcome no_input = PrepareText("vidmill -y -vcodec mpeg4 " + Out("out.avi"));
-    EXPECT_EQ(no_input.result, -1);
+    EXPECT_EQ(no_input.result, kRefusedArguments);
     EXPECT_EQ(no_input.errors, "At least one input file must be specified\n");
 
+    // ... files that cannot be opened or created as a refused conversion.
     ParseOutcome missing = Prepare("", "out.avi", (dir_ / "absent.avi").string());
-    EXPECT_EQ(missing.result, -1);
+    EXPECT_EQ(missing.result, kRefusedFiles);
     EXPECT_EQ(missing.errors, (dir_ / "absent.avi").string() + ": no such file or directory\n");
+
+    EXPECT_EQ(Prepare("-vcodec mpeg4", "missing-folder/out.avi").result, kRefusedFiles);
+    EXPECT_EQ(Prepare("-vcodec mpeg4", "out.nosuchformat").result, kRefusedArguments);
 }
 
 TEST_F(TranscoderTest, UnrecognisedInputIsReported) {
     const auto junk = dir_ / "junk.avi";
     WriteFileBytes(junk, std::string(4096, 'z'));
     ParseOutcome outcome = Prepare("", "out.avi", junk.string());
-    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.result, kRefusedFiles);
     EXPECT_EQ(outcome.errors, junk.string() + ": Error while parsing header\n");
 }
 

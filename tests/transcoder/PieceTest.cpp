@@ -10,18 +10,17 @@
 namespace vidmill::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class PieceTest : public TranscoderTest {
 protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Prepares piece n of a split job into ctx, which carries the split state,
-    // and seeks the input to where the last piece ended.
-    int PreparePiece(TranscodeContext& ctx, const std::string& options, const std::string& output) {
+    // Prepares the next piece of a split job into ctx, which carries the
+    // split state, and seeks the input to where the last piece ended, as the
+    // FFmpeg encoder does.
+    int PreparePiece(TranscodeContext& ctx, const std::string& options, const std::string& output,
+                     const std::string& input = Clips().pal_mp4) {
         ::testing::internal::CaptureStderr();
-        const int result = PrepareTranscode(staging_, "vidmill -y -i \"" + Clips().pal_mp4 + "\" " + options + " " +
-                                                          Out(output), ctx);
+        const int result = PrepareTranscode(staging_, "vidmill -y -i \"" + input + "\" " + options + " " + Out(output), ctx);
         ::testing::internal::GetCapturedStderr();
         if (result != 0) {
             return result;
@@ -36,38 +35,54 @@ protected:
     }
 };
 
-TEST_F(PieceTest, TimeLimitEndsTheFirstPieceAndTheNextPieceGoesOnFromThere) {
+TEST_F(PieceTest, TimeLimitCutsPiecesThatFollowEachOtherExactly) {
+    // 2.4 s with a single key frame: every piece after the first decodes from
+    // the start and drops what the earlier pieces hold. Pieces of 1 s: 1 s,
+    // 1 s and the last 0.4 s, which ends with the input.
+    ClipSpec spec;
+    spec.seconds = 2.4;
+    spec.gop = 0;
+    spec.audio_codec = "pcm_s16le";  // so that the source's audio ends at 2.4 s too
+    const std::string input = Path("long.mkv");
+    ASSERT_TRUE(GenerateClip(input, spec));
     TranscodeContext ctx;
     TestHost host;
-    ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec mpeg4 -acodec libmp3lame", "t-01.avi"), 0);
-    const RunOutcome first = RunPiece(ctx, host);
-    ASSERT_EQ(first.result, 0) << first.errors;
-    EXPECT_EQ(ctx.input_finished, 0);
-    EXPECT_NEAR(ctx.elapsed_seconds, 1.0, 0.05);
-    // Progress: (elapsed + output time) x 99 / the 2 s input.
-    EXPECT_NEAR(host.progress.load(), 49.5f, 2.5f);
-    const ProbeResult one = Probe(Path("t-01.avi"));
-    ASSERT_TRUE(one.opened);
-    EXPECT_NEAR(static_cast<double>(one.Find(AVMEDIA_TYPE_VIDEO)->packets), 25.0, 1.0);
-    EXPECT_NEAR(one.Find(AVMEDIA_TYPE_AUDIO)->duration, 1.0, 0.1);
-
-    ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec mpeg4 -acodec libmp3lame", "t-02.avi"), 0);
-    const RunOutcome second = RunPiece(ctx, host);
-    ASSERT_EQ(second.result, 0) << second.errors;
-    const ProbeResult two = Probe(Path("t-02.avi"));
-    ASSERT_TRUE(two.opened);
-    EXPECT_NEAR(static_cast<double>(two.Find(AVMEDIA_TYPE_VIDEO)->packets), 25.0, 2.0);
-    EXPECT_GT(host.progress.load(), 90.0f);
-    if (ctx.input_finished == 0) {
-        // The limit came just before the end of the input: one more piece,
-        // which finds nothing left.
-        EXPECT_NEAR(ctx.elapsed_seconds, 2.0, 0.1);
-        ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec mpeg4 -acodec libmp3lame", "t-03.avi"), 0);
-        ASSERT_EQ(RunPiece(ctx, host).result, 0);
-    } else {
-        EXPECT_NEAR(ctx.elapsed_seconds, 1.0, 0.05);  // the last piece adds nothing
+    const struct {
+        const char* name;
+        int64_t frames;
+        double seconds;
+        double elapsed;
+        int finished;
+    } pieces[] = {{"t-01.avi", 25, 1.0, 1.0, 0}, {"t-02.avi", 25, 1.0, 2.0, 0}, {"t-03.avi", 10, 0.4, 2.0, 1}};
+    Picture last_of_previous;
+    double piece_start = 0.0;
+    for (const auto& piece : pieces) {
+        ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec rawvideo -acodec pcm_s16le", piece.name, input), 0);
+        const RunOutcome run = RunPiece(ctx, host);
+        ASSERT_EQ(run.result, 0) << run.errors;
+        EXPECT_EQ(ctx.input_finished, piece.finished) << piece.name;
+        EXPECT_NEAR(ctx.elapsed_seconds, piece.elapsed, 1e-9) << piece.name;
+        const ProbeResult probe = Probe(Path(piece.name));
+        ASSERT_TRUE(probe.opened) << piece.name;
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+        EXPECT_EQ(video->packets, piece.frames) << piece.name;
+        EXPECT_NEAR(video->duration, piece.seconds, 0.001) << piece.name;
+        EXPECT_NEAR(audio->start, 0.0, 0.001) << piece.name;
+        EXPECT_NEAR(audio->duration, piece.seconds, 0.001) << piece.name;
+        // No picture twice and none left out: each piece begins with the
+        // picture after the previous piece's last (the bars move 2 pixels).
+        const std::vector<Picture> pictures = DecodePictures(Path(piece.name));
+        ASSERT_FALSE(pictures.empty());
+        if (!last_of_previous.luma.empty()) {
+            EXPECT_NE(pictures.front().luma, last_of_previous.luma) << piece.name;
+            EXPECT_EQ(pictures.front().luma, DecodePicture(input, piece_start).luma) << piece.name;
+        }
+        last_of_previous = pictures.back();
+        piece_start = ctx.elapsed_seconds;
     }
-    EXPECT_EQ(ctx.input_finished, 1);
+    // Progress: (elapsed + output time) x 99 / the 2.4 s input.
+    EXPECT_GT(host.progress.load(), 90.0f);
 }
 
 TEST_F(PieceTest, SizeLimitEndsThePieceOnceTheFileIsBeyondIt) {
@@ -119,33 +134,36 @@ TEST_F(PieceTest, PauseConsumesNothingAndResumeContinuesWhereItStopped) {
     EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, 2.0, 0.1);
 }
 
-TEST_F(PieceTest, StopWhilePausedEndsThePieceWithin100Ms) {
+TEST_F(PieceTest, StopWhilePausedEndsThePieceWithoutAnotherPass) {
+    // The wait of a paused job looks at the stop flag between its 100 ms
+    // sleeps: the piece ends from there, with no further pass of the loop,
+    // and is closed as a cut piece. (How soon is a matter of the sleep step,
+    // not of a test on a shared machine.)
     TranscodeContext ctx;
     TestHost host;
     ASSERT_EQ(PreparePiece(ctx, "-vcodec mpeg4 -acodec libmp3lame", "stop.avi"), 0);
-    host.on_progress = [](TestHost& h, float percent) {
-        if (percent > 20.0f) {
+    std::atomic<int> calls_when_paused{-1};
+    host.on_progress = [&](TestHost& h, float percent) {
+        if (percent > 20.0f && calls_when_paused.load() < 0) {
+            calls_when_paused = h.progress_calls.load();
             h.paused = true;
         }
     };
-    Clock::time_point stopped_at;
     std::thread stopper([&] {
         while (!host.paused.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        stopped_at = Clock::now();
         ctx.stop = 1;
     });
     ::testing::internal::CaptureStderr();
     const int result = RunTranscode(ctx, host);
-    const auto ended_at = Clock::now();
     ::testing::internal::GetCapturedStderr();
     stopper.join();
     CleanupTranscode(ctx, host, false);
     ASSERT_EQ(result, 0);
-    // Within one 100 ms sleep step, plus the trailer and a busy machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended_at - stopped_at).count(), 150);
+    EXPECT_EQ(host.progress_calls.load(), calls_when_paused.load());
+    EXPECT_TRUE(host.paused.load());  // the stop ended the piece, not a resume
     EXPECT_EQ(ctx.input_finished, 0);
     const ProbeResult probe = Probe(Path("stop.avi"));
     ASSERT_TRUE(probe.opened);  // cut short, with a trailer

@@ -1,4 +1,5 @@
 #include "TranscoderFixture.h"
+#include "av/AvLibrary.h"
 
 #include <filesystem>
 
@@ -137,7 +138,7 @@ TEST_F(TranscoderTest, HandsOverTheWholeRequest) {
     EXPECT_EQ(ctx.audio_sync_method, 1);
     EXPECT_EQ(ctx.deinterlace, 1);
     EXPECT_EQ(ctx.shortest, 1);
-    EXPECT_EQ(ctx.max_frames[0], 10);
+    EXPECT_EQ(ctx.max_video_frames, 10);
     EXPECT_EQ(ctx.top_field_first, 1);
     ASSERT_EQ(ctx.input_files.size(), 1u);
     ASSERT_EQ(ctx.output_files.size(), 1u);
@@ -163,6 +164,22 @@ TEST_F(TranscoderTest, HandsOverTheWholeRequest) {
     AVDictionaryEntry* title = av_dict_get(ctx.output_files[0].container->metadata, "title", nullptr, 0);
     ASSERT_NE(title, nullptr);
     EXPECT_STREQ(title->value, "Clip");
+}
+
+TEST_F(TranscoderTest, LogLevelOptionsStayWithTheirJob) {
+    // Other jobs run in the same process: -loglevel and -debug set the
+    // level of this job's library lines only.
+    const int process_level = av::GetLogLevel();
+    ParseOutcome level = Prepare("-loglevel 40", "level.avi");
+    ASSERT_EQ(level.result, 0) << level.errors;
+    EXPECT_EQ(level.ctx->log_level, 40);
+    ParseOutcome debug = Prepare("-debug pict", "debug.avi");
+    ASSERT_EQ(debug.result, 0) << debug.errors;
+    EXPECT_EQ(debug.ctx->log_level, av::kLogDebug);
+    ParseOutcome plain = Prepare("", "plain.avi");
+    ASSERT_EQ(plain.result, 0) << plain.errors;
+    EXPECT_FALSE(plain.ctx->log_level.has_value());
+    EXPECT_EQ(av::GetLogLevel(), process_level);
 }
 
 TEST_F(TranscoderTest, StartTimeBeforeTheInputSeeksIt) {
@@ -240,6 +257,9 @@ TEST_F(TranscoderTest, EncoderPrivateOptionsReachTheirEncoder) {
     ASSERT_EQ(early.result, 0) << early.errors;
     EXPECT_EQ(PrivateOption(FindStream(*early.ctx, AVMEDIA_TYPE_VIDEO)->encoder_context.get(), "crf"), "30.000000");
 
+    // A good value for an option the chosen encoder lacks is kept, unused.
+    EXPECT_EQ(Prepare("-vcodec mpeg4 -crf 23", "unused.avi").result, 0);
+
     // A generic option of the old generation still works on every codec.
     ParseOutcome strict = Prepare("-vcodec mpeg2video -b 600k -strict -1", "strict.mpg");
     ASSERT_EQ(strict.result, 0) << strict.errors;
@@ -281,6 +301,12 @@ TEST(HelixSettingsParse, FillsTheSettingsAndKeepsThePlatform) {
     EXPECT_EQ(next.frame_rate, 0.0);
     EXPECT_EQ(next.bits_per_sample, 16);
     EXPECT_EQ(next.limit_filesize, 0);
+    EXPECT_EQ(next.video_disable, 0);
+
+    HelixSettings sound_only;
+    ASSERT_EQ(PrepareHelixSettings(staging, "vidmill -vn 1 -ab 64", sound_only), 0);
+    EXPECT_EQ(sound_only.video_disable, 1);
+    EXPECT_EQ(sound_only.audio_disable, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "GenerateClip.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -34,23 +35,39 @@ struct ConversionCase {
     const char* video;  // expected codec, or "" for none
     const char* audio;
     int width, height;
-    int64_t frames;  // video packets; -1 to skip
+    int64_t frames;      // video packets
+    int64_t frame_slack;  // a new frame rate may end one picture either way
+    double fps;          // of the output
+    double start;        // where every stream starts, in seconds
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 
 // The shared 2 s clip is 160x120 at 25 fps, MPEG-4 + AAC.
 const ConversionCase kConversions[] = {
-    {"AviMpeg4Mp3", "-vcodec mpeg4 -b 300 -s 96x72 -acodec libmp3lame -ab 64", "a.avi", "mpeg4", "mp3", 96, 72, 50},
-    {"Mp4X264Aac", "-vcodec libx264 -preset ultrafast -acodec aac -ab 96", "b.mp4", "h264", "aac", 160, 120, 50},
-    {"CopyToMkv", "-vcodec copy -acodec copy", "c.mkv", "mpeg4", "aac", 160, 120, 50},
-    {"VsyncDropsTo10Fps", "-an -vcodec mpeg4 -r 10", "d.avi", "mpeg4", "", 160, 120, 20},
-    // Each picture is written until the next one arrives: the last one once.
-    {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 99},
-    {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, -1},
-    {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50},
-    {"DeinterlacedPictures", "-an -vcodec mpeg4 -deinterlace", "i.avi", "mpeg4", "", 160, 120, 50},
-    {"AudioSyncStretchesSamples", "-vcodec mpeg4 -acodec libmp3lame -async 100", "j.avi", "mpeg4", "mp3", 160, 120, 50},
-    {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50},
+    {"AviMpeg4Mp3", "-vcodec mpeg4 -b 300 -s 96x72 -acodec libmp3lame -ab 64", "a.avi", "mpeg4", "mp3", 96, 72, 50, 0, 25, 0},
+    {"AviMpeg4Aac", "-vcodec mpeg4 -acodec aac -ab 64", "k.avi", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"MkvMpeg4Aac", "-vcodec mpeg4 -acodec aac -ab 64", "l.mkv", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"Mp4X264Aac", "-vcodec libx264 -preset ultrafast -acodec aac -ab 96", "b.mp4", "h264", "aac", 160, 120, 50, 0, 25, 0},
+    {"CopyToMkv", "-vcodec copy -acodec copy", "c.mkv", "mpeg4", "aac", 160, 120, 50, 0, 25, 0},
+    {"VsyncDropsTo10Fps", "-an -vcodec mpeg4 -r 10", "d.avi", "mpeg4", "", 160, 120, 20, 1, 10, 0},
+    {"VsyncDuplicatesTo50Fps", "-an -vcodec mpeg4 -r 50", "e.avi", "mpeg4", "", 160, 120, 100, 2, 50, 0},
+    {"AudioOnlyPcm", "-vn 1 -acodec pcm_s16le -ar 22050 -ac 1", "f.wav", "", "pcm_s16le", 0, 0, 0, 0, 0, 0},
+    {"CropToSmallerPicture", "-an -vcodec mpeg4 -croptop 20 -cropbottom 20", "g.avi", "mpeg4", "", 160, 80, 50, 0, 25, 0},
+    {"DeinterlacedPictures", "-an -vcodec mpeg4 -deinterlace", "i.avi", "mpeg4", "", 160, 120, 50, 0, 25, 0},
+    {"AudioSyncStretchesSamples", "-vcodec mpeg4 -acodec libmp3lame -async 100", "j.avi", "mpeg4", "mp3", 160, 120, 50, 0, 25, 0},
+    // MPEG-TS starts its clock at 1.4 s; MPEG-2 video decodes one picture ahead of showing it.
+    {"MpegTsWithMp2", "-vcodec mpeg2video -acodec mp2 -ar 48000", "h.ts", "mpeg2video", "mp2", 160, 120, 50, 0, 25, 1.44},
 };
+
+// The audio of a conversion lasts as long as asked, plus what the codecs
+// add at the ends: the source's AAC decoder fills its last frame (23 ms),
+// the output's encoder delay and last packet (MP3: three packets at most).
+void ExpectAudioLasts(const StreamInfo& audio, double seconds) {
+    const double frame = AudioFrameSeconds(audio);
+    EXPECT_GE(audio.duration, seconds - 0.001);
+    EXPECT_LE(audio.duration, seconds + 3 * frame + 0.024);
+}
 
 class ConversionTable : public RunTranscodeTest, public ::testing::WithParamInterface<ConversionCase> {};
 
@@ -71,18 +88,20 @@ TEST_P(ConversionTable, WritesTheExpectedStreams) {
         EXPECT_EQ(video->codec, c.video);
         EXPECT_EQ(video->width, c.width);
         EXPECT_EQ(video->height, c.height);
-        if (c.frames >= 0) {
-            EXPECT_NEAR(static_cast<double>(video->packets), static_cast<double>(c.frames), 1.0);
-            EXPECT_NEAR(static_cast<double>(host_.frame_count), static_cast<double>(c.frames), 1.0);
-        }
-        EXPECT_NEAR(video->duration, 2.0, 0.15);
+        EXPECT_NEAR(static_cast<double>(video->packets), static_cast<double>(c.frames),
+                    static_cast<double>(c.frame_slack));
+        EXPECT_EQ(host_.frame_count, video->packets);
+        // Starting at its place, without an empty slot anywhere.
+        EXPECT_NEAR(video->start, c.start, 0.001);
+        EXPECT_NEAR(video->duration, static_cast<double>(video->packets) / c.fps, 0.001);
     } else {
         EXPECT_EQ(video, nullptr);
     }
     if (*c.audio != '\0') {
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(audio->codec, c.audio);
-        EXPECT_NEAR(audio->duration, 2.0, 0.15);
+        EXPECT_NEAR(audio->start, c.start, 0.001);
+        ExpectAudioLasts(*audio, 2.0);
     } else {
         EXPECT_EQ(audio, nullptr);
     }
@@ -94,10 +113,12 @@ TEST_P(ConversionTable, WritesTheExpectedStreams) {
 INSTANTIATE_TEST_SUITE_P(Clips, ConversionTable, ::testing::ValuesIn(kConversions),
                          [](const ::testing::TestParamInfo<ConversionCase>& param) { return param.param.name; });
 
-TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColour) {
-    // 160x90 picture in 30 px bands (top and bottom 15): the bands are black
-    // (Y 16), the picture between them is the bars.
-    const RunOutcome run = Convert("-an -vcodec mpeg4 -qscale 2 -s 160x90 -padtop 16 -padbottom 14", "lb.avi");
+TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColourAndThePictureKeepsItsShape) {
+    // The 16:9 clip scaled to 160x90 between 30 px of bands (16 top, 14
+    // bottom): the bands are black (Y 16), the picture between them is the
+    // bars, and square pixels stay square, so the 160x120 frame shows 4:3.
+    const RunOutcome run =
+        Convert("-an -vcodec mpeg4 -qscale 2 -s 160x90 -padtop 16 -padbottom 14", "lb.avi", Clips().wide_mp4);
     ASSERT_EQ(run.result, 0) << run.errors;
     const Picture picture = DecodePicture(Path("lb.avi"));
     ASSERT_EQ(picture.width, 160);
@@ -108,6 +129,105 @@ TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColour) {
     }
     // The first bar is white: bright inside the picture.
     EXPECT_GT(picture.At(4, 60), 150);
+    const StreamInfo* video = Probe(Path("lb.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(av_cmp_q(video->sample_aspect, AVRational{1, 1}), 0)
+        << video->sample_aspect.num << ":" << video->sample_aspect.den;
+}
+
+struct AspectCase {
+    const char* name;
+    bool wide_source;  // the 16:9 clip, else the 4:3 one
+    std::string options;
+    int width, height;
+    AVRational sample_aspect;
+};
+
+void PrintTo(const AspectCase& c, std::ostream* out) { *out << c.name; }
+
+// The 16:9 clip has square pixels (192x108), the 4:3 clip too (160x120).
+const AspectCase kAspects[] = {
+    {"LetterboxKeepsSquarePixels", true, "-s 320x180 -padtop 30 -padbottom 30", 320, 240, {1, 1}},
+    {"PillarboxKeepsSquarePixels", false, "-s 144x108 -padleft 24 -padright 24", 192, 108, {1, 1}},
+    {"StretchedPictureShowsTheSourceShape", true, "-s 160x120", 160, 120, {4, 3}},
+    {"CropKeepsTheKeptPartsShape", true, "-croptop 12 -cropbottom 12", 192, 84, {1, 1}},
+    {"CropAndScaleKeepTheKeptPartsShape", false, "-croptop 30 -cropbottom 30 -s 160x60", 160, 60, {1, 1}},
+    {"ExplicitAspectIsTheWholeFrames", true, "-s 320x180 -padtop 30 -padbottom 30 -aspect 16:9", 320, 240, {4, 3}},
+};
+
+class AspectTable : public RunTranscodeTest, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(AspectTable, SampleAspectOfTheOutput) {
+    const AspectCase& c = GetParam();
+    const RunOutcome run =
+        Convert("-an -vcodec mpeg4 -t 0.2 " + c.options, "aspect.avi", c.wide_source ? Clips().wide_mp4 : Clips().pal_mp4);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const StreamInfo* video = Probe(Path("aspect.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->width, c.width);
+    EXPECT_EQ(video->height, c.height);
+    EXPECT_EQ(av_cmp_q(video->sample_aspect, c.sample_aspect), 0)
+        << video->sample_aspect.num << ":" << video->sample_aspect.den;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, AspectTable, ::testing::ValuesIn(kAspects),
+                         [](const ::testing::TestParamInfo<AspectCase>& param) { return param.param.name; });
+
+TEST_F(RunTranscodeTest, DeinterlacingKeepsEveryPictureInItsPlace) {
+    // Lossless pictures in and out: the deinterlacer keeps the top field's
+    // rows of each picture as they are and rebuilds the others, so the even
+    // rows of output picture k are those of input picture k (the bars move
+    // between pictures), for every picture up to the last.
+    ClipSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.seconds = 0.4;
+    spec.video_codec = "rawvideo";
+    spec.pixel_format = "yuv420p";
+    spec.audio_codec.clear();
+    ASSERT_TRUE(GenerateClip(Path("interlaced.nut"), spec));
+    const RunOutcome run = Convert("-an -deinterlace -vcodec rawvideo", "deinterlaced.nut", Path("interlaced.nut"));
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const std::vector<Picture> in = DecodePictures(Path("interlaced.nut"));
+    const std::vector<Picture> out = DecodePictures(Path("deinterlaced.nut"));
+    ASSERT_EQ(in.size(), 10u);
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t k = 0; k < in.size(); ++k) {
+        for (int y = 0; y < 48; y += 2) {
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(out[k].At(x, y), in[k].At(x, y)) << "picture " << k << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(RunTranscodeTest, DiscTargetsCarryTheEncodersBufferModel) {
+    // MPEG program streams write the video buffer size that DVD, SVCD and
+    // VCD players rely on; without the encoder's buffer model the muxer
+    // warns and guesses one.
+    for (const char* target : {"pal-vcd", "ntsc-vcd", "pal-svcd", "ntsc-svcd", "pal-dvd", "ntsc-dvd"}) {
+        LibraryLogCapture log;
+        const RunOutcome run = Convert(std::string("-target ") + target + " -t 0.2", "disc.mpg");
+        ASSERT_EQ(run.result, 0) << target << run.errors;
+        EXPECT_EQ(log.Text().find("VBV buffer size not set"), std::string::npos) << target << ": " << log.Text();
+        EXPECT_NE(Probe(Path("disc.mpg")).Find(AVMEDIA_TYPE_VIDEO), nullptr) << target;
+    }
+}
+
+TEST_F(RunTranscodeTest, ShortestEndsTheJobWithTheShortestInput) {
+    // Video from the 2 s clip, audio from the 1 s tone: the job ends when the
+    // tone does, as finished (the encoder's piece loop then stops).
+    ParseOutcome parsed = PrepareText("vidmill -y -i \"" + Clips().pal_mp4 + "\" -i \"" + Clips().audio_wav +
+                                      "\" -map 0:0 -map 1:0 -shortest -vcodec mpeg4 -acodec pcm_s16le " +
+                                      Out("shortest.avi"));
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    ctx_ = std::move(parsed.ctx);
+    const RunOutcome run = RunPiece(*ctx_, host_);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    EXPECT_EQ(ctx_->input_finished, 1);
+    const StreamInfo* video = Probe(Path("shortest.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_LT(video->duration, 1.5);
 }
 
 TEST_F(RunTranscodeTest, VolumeScalesTheSamplesAndClampsThem) {
@@ -139,23 +259,65 @@ TEST_F(RunTranscodeTest, VolumeWithAudioCopyAbortsButTheDefaultVolumeCopies) {
     EXPECT_FALSE(copied.aborted);
 }
 
-TEST_F(RunTranscodeTest, StartTimeBeforeAndAfterTheInputCutsTheFirstSecond) {
-    // Before -i the input is sought; after it the decoded data before 1 s is dropped.
-    ParseOutcome before = PrepareText("vidmill -y -ss 1 -i \"" + Clips().pal_mp4 + "\" -vcodec mpeg4 -acodec aac " +
-                                      Out("before.mkv"));
-    ASSERT_EQ(before.result, 0) << before.errors;
-    ASSERT_EQ(RunPiece(*before.ctx, host_).result, 0);
-    ASSERT_EQ(Convert("-ss 1 -vcodec mpeg4 -acodec aac", "after.mkv").result, 0);
-    for (const char* name : {"before.mkv", "after.mkv"}) {
-        const ProbeResult probe = Probe(Path(name));
-        ASSERT_TRUE(probe.opened) << name;
-        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
-        ASSERT_NE(video, nullptr) << name;
-        EXPECT_NEAR(static_cast<double>(video->packets), 25.0, 2.0) << name;
-        EXPECT_NEAR(video->duration, 1.0, 0.15) << name;
-        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, 1.0, 0.15) << name;
+struct RangeCase {
+    const char* name;
+    std::string before_input;  // options given before -i
+    std::string options;
+    std::string output;
+    bool exact_audio;  // PCM: exactly the samples asked for
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+
+// The 2 s 16:9 clip has a single key frame, so a seek lands at its start and
+// everything before the start point has to be decoded and dropped.
+const RangeCase kRanges[] = {
+    {"SeekBeforeInput", "-ss 0.5", "-t 1 -acodec pcm_s16le", "seek.avi", true},
+    {"StartAfterInput", "", "-ss 0.5 -t 1 -acodec pcm_s16le", "start.avi", true},
+    {"TimeLimitOnly", "", "-t 1 -acodec pcm_s16le", "limit.avi", true},
+    {"SeekBeforeInputMp3InAvi", "-ss 0.5", "-t 1 -acodec libmp3lame", "seek-mp3.avi", false},
+    {"SeekBeforeInputAacInMkv", "-ss 0.5", "-t 1 -acodec aac", "seek-aac.mkv", false},
+    {"StartAfterInputAacInMp4", "", "-ss 0.5 -t 1 -acodec aac", "start-aac.mp4", false},
+};
+
+class TimeRangeTable : public RunTranscodeTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(TimeRangeTable, StreamsStartTogetherAtZeroAndHoldTheRange) {
+    const RangeCase& c = GetParam();
+    ParseOutcome parsed = PrepareText("vidmill -y " + c.before_input + " -i \"" + Clips().wide_mp4 +
+                                      "\" -vcodec mpeg4 " + c.options + " " + Out(c.output));
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    const RunOutcome run = RunPiece(*parsed.ctx, host_);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const ProbeResult probe = Probe(Path(c.output));
+    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(video->packets, 25);
+    EXPECT_NEAR(video->start, 0.0, 0.001);
+    EXPECT_NEAR(video->duration, 1.0, 0.001);
+    EXPECT_NEAR(audio->start, 0.0, 0.001);
+    if (c.exact_audio) {
+        EXPECT_NEAR(audio->duration, 1.0, 0.001);
+    } else {
+        ExpectAudioLasts(*audio, 1.0);
     }
+    // The pictures are those from 0.5 s on (or 0 s): the bars move 2 pixels
+    // per picture, so the first picture tells where the output starts.
+    const double from = c.before_input.empty() && c.options.find("-ss") == std::string::npos ? 0.0 : 0.5;
+    const Picture first = DecodePicture(Path(c.output));
+    const Picture expected = DecodePicture(Clips().wide_mp4, from);
+    ASSERT_EQ(first.width, expected.width);
+    int differing = 0;
+    for (int x = 0; x < first.width; ++x) {
+        differing += std::abs(first.At(x, 50) - expected.At(x, 50)) > 40 ? 1 : 0;
+    }
+    EXPECT_LT(differing, first.width / 20) << "the first picture is not the one at " << from << " s";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranges, TimeRangeTable, ::testing::ValuesIn(kRanges),
+                         [](const ::testing::TestParamInfo<RangeCase>& param) { return param.param.name; });
 
 TEST_F(RunTranscodeTest, StreamCopyAfterStartTimeBeginsAtAKeyFrame) {
     // MPEG-4 of the clip has a key frame every 12 pictures: the copy starts at one.

@@ -22,6 +22,10 @@ TEST_F(TranscodeToolTest, ExitStatusTellsSuccessArgumentErrorsAndFailedConversio
     EXPECT_EQ(Run(in + "-vcodec mpeg4 -s 96x72 -acodec libmp3lame " + Out("ok.avi")), 0);
     EXPECT_EQ(Probe((dir_ / "ok.avi").string()).Find(AVMEDIA_TYPE_VIDEO)->width, 96);
     EXPECT_EQ(Run(in + "-nosuchoption 1 " + Out("bad.avi")), 1);
+    // An input that cannot be opened or an output that cannot be created
+    // refuses the conversion, not the arguments.
+    EXPECT_EQ(Run("-y -i \"" + (dir_ / "absent.mp4").string() + "\" " + Out("absent.avi")), 2);
+    EXPECT_EQ(Run(in + "-vcodec mpeg4 " + Out("no-folder/out.avi")), 2);
     EXPECT_EQ(Run(in + "-vn 1 -acodec libmp3lame -ar 1000 " + Out("refused.mp3")), 2);
     EXPECT_EQ(Run(in + "-vn 1 -acodec copy -vol 512 " + Out("aborted.mka")), 2);
 }

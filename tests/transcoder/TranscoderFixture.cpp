@@ -12,6 +12,7 @@ const SharedClips& Clips() {
         c.pal_mp4 = (*folder / "pal.mp4").string();
         c.ntsc_avi = (*folder / "ntsc.avi").string();
         c.audio_wav = (*folder / "tone.wav").string();
+        c.wide_mp4 = (*folder / "wide.mp4").string();
         ClipSpec pal;
         EXPECT_TRUE(GenerateClip(c.pal_mp4, pal));
         ClipSpec ntsc;
@@ -24,6 +25,11 @@ const SharedClips& Clips() {
         tone.audio_codec = "pcm_s16le";
         tone.seconds = 1.0;
         EXPECT_TRUE(GenerateClip(c.audio_wav, tone));
+        ClipSpec wide;
+        wide.width = 192;
+        wide.height = 108;
+        wide.gop = 0;
+        EXPECT_TRUE(GenerateClip(c.wide_mp4, wide));
         return c;
     }();
     return clips;

@@ -17,6 +17,7 @@ struct SharedClips {
     std::string pal_mp4;       // 160x120, 25 fps, MPEG-4 + AAC, 2 s
     std::string ntsc_avi;      // 160x120, 29.97 fps, MPEG-4 + MP3, 2 s
     std::string audio_wav;     // 1 s of PCM tone, no video
+    std::string wide_mp4;      // 192x108 (16:9), 25 fps, one key frame, MPEG-4 + AAC, 2 s
 };
 const SharedClips& Clips();
 

@@ -1,5 +1,8 @@
 #include "media/subtitles/FreeTypeGlyphSource.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -66,10 +69,18 @@ bool FreeTypeGlyphSource::Render(char32_t ch, GlyphBitmap& bitmap) {
         return false;
     }
     const FT_Bitmap& rendered = slot->bitmap;
+    // 26.6 fixed point, rounded to whole pixels.
+    const auto advance = static_cast<int>(std::clamp<FT_Pos>((slot->advance.x + 32) / 64, 0, INT_MAX));
+    if (rendered.width == 0 || rendered.rows == 0) {
+        bitmap = GlyphBitmap{};
+        bitmap.advance = advance;
+        return true;
+    }
     if (rendered.pixel_mode != FT_PIXEL_MODE_GRAY || rendered.buffer == nullptr ||
         rendered.pitch < static_cast<int>(rendered.width)) {
         return false;
     }
+    bitmap.advance = advance;
     bitmap.width = static_cast<int>(rendered.width);
     bitmap.rows = static_cast<int>(rendered.rows);
     bitmap.pitch = rendered.pitch;

@@ -12,6 +12,7 @@ struct GlyphBitmap {
     int pitch = 0;  // bytes from one row to the next
     int left = 0;   // left bearing: pen position to the bitmap's left edge
     int top = 0;    // baseline to the bitmap's top row
+    int advance = 0;  // the font's horizontal advance in whole pixels
     const uint8_t* buffer = nullptr;
 };
 
@@ -23,7 +24,9 @@ public:
     virtual int Ascender() const = 0;
     // Changes the pixel height; false keeps the previous size.
     virtual bool SetPixelSize(int pixelHeight) = 0;
-    // Renders one character; false when it cannot be loaded or rendered.
+    // Renders one character; false when it cannot be loaded or rendered. A
+    // character that draws nothing (a space) gives an empty bitmap and its
+    // advance.
     virtual bool Render(char32_t ch, GlyphBitmap& bitmap) = 0;
 };
 

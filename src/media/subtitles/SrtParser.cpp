@@ -1,5 +1,6 @@
 #include "media/subtitles/SrtParser.h"
 
+#include "i18n/NumberText.h"
 #include "i18n/Utf8Text.h"
 
 #include <limits>
@@ -17,33 +18,6 @@ constexpr size_t kArrowWidth = 8;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// Like the C library's integer conversion: leading white space, a sign, then
-// digits; anything after them is ignored. Saturates at the 32-bit range.
-int64_t LeadingInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > kLimit) {
-            value = kLimit;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max()) {
-        value = std::numeric_limits<int32_t>::max();
-    }
-    return value;
-}
-
 // The four label:number pairs after the end time, in the file's order x1, x2, y1, y2.
 bool ParsePositions(std::string_view rest, SubtitleEntry& entry) {
     int32_t* const targets[] = {&entry.x1, &entry.x2, &entry.y1, &entry.y2};
@@ -53,7 +27,7 @@ bool ParsePositions(std::string_view rest, SubtitleEntry& entry) {
         if (colon == std::string_view::npos) {
             break;
         }
-        const int64_t value = LeadingInt(rest.substr(colon + 1));
+        const int64_t value = ParseIntPrefix(rest.substr(colon + 1));
         if (value < 0) {
             return false;
         }
@@ -73,7 +47,7 @@ bool ParseBlock(std::string_view block, SubtitleEntry& entry) {
     if (firstEnd == std::string_view::npos) {
         return false;  // no timing line
     }
-    const int64_t index = LeadingInt(block.substr(0, firstEnd));
+    const int64_t index = ParseIntPrefix(block.substr(0, firstEnd));
     if (index < 0) {
         return false;
     }
@@ -119,10 +93,10 @@ std::optional<int32_t> ParseSrtTime(std::string_view value) {
     }
     const std::string_view seconds = value.substr(secondColon + 1);
     const size_t comma = seconds.find(',');
-    const int64_t hours = LeadingInt(value.substr(0, firstColon));
-    const int64_t minutes = LeadingInt(value.substr(firstColon + 1, secondColon - firstColon - 1));
-    const int64_t secs = LeadingInt(seconds.substr(0, comma));
-    const int64_t millis = comma == std::string_view::npos ? 0 : LeadingInt(seconds.substr(comma + 1));
+    const int64_t hours = ParseIntPrefix(value.substr(0, firstColon));
+    const int64_t minutes = ParseIntPrefix(value.substr(firstColon + 1, secondColon - firstColon - 1));
+    const int64_t secs = ParseIntPrefix(seconds.substr(0, comma));
+    const int64_t millis = comma == std::string_view::npos ? 0 : ParseIntPrefix(seconds.substr(comma + 1));
     const int64_t total = hours * 3'600'000 + minutes * 60'000 + secs * 1000 + millis;
     if (total < std::numeric_limits<int32_t>::min() || total > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;

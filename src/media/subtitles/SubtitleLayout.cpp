@@ -48,8 +48,14 @@ void LayOutSubtitle(std::u32string_view text, GlyphSource& source, int fontSize,
             continue;
         }
         GlyphBitmap bitmap;
-        if (!source.Render(ch, bitmap) || bitmap.width <= 0 || bitmap.rows <= 0 || bitmap.buffer == nullptr ||
-            bitmap.pitch < bitmap.width) {
+        if (!source.Render(ch, bitmap)) {
+            continue;
+        }
+        if (bitmap.width <= 0 || bitmap.rows <= 0 || bitmap.buffer == nullptr) {
+            penX += std::max(bitmap.advance, 0);  // a space: room, but nothing to draw
+            continue;
+        }
+        if (bitmap.pitch < bitmap.width) {
             continue;
         }
         SubtitleGlyph& glyph = layout.glyphs.emplace_back();

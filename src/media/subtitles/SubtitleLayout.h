@@ -33,7 +33,8 @@ struct SubtitleLayout {
 };
 
 // Lays out text for a frame: printable characters that render to a non-empty
-// bitmap become glyphs (others take no room), each line is centred, a line feed
+// bitmap become glyphs, those that render to nothing (a space) move the pen on
+// by their advance, those that cannot be rendered take no room; each line is centred, a line feed
 // starts a new line fontSize pixels lower (a carriage return does not), and the
 // block sits bottomMargin pixels above the frame's bottom edge when it fits.
 void LayOutSubtitle(std::u32string_view text, GlyphSource& source, int fontSize, int bottomMargin, int frameWidth,

@@ -53,8 +53,15 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> lock(vidmill::TranscoderMutex());
         prepared = vidmill::PrepareTranscode(text, *ctx);
     }
-    if (prepared < 0) {
+    if (prepared == vidmill::kRefusedArguments) {
         return kBadArguments;
+    }
+    if (prepared < 0) {
+        return kFailed;  // an input or output the conversion cannot use
+    }
+    // The only job of this process: its log level is the process's.
+    if (ctx->log_level) {
+        vidmill::av::SetLogLevel(*ctx->log_level);
     }
     vidmill::ConsoleHost host;
     int result = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace vidmill {
 namespace {
 
-// Glyphs of known sizes: every letter is a filled box, a space renders to nothing.
+// Glyphs of known sizes: every letter is a filled box with an advance of 11,
+// a space renders to nothing with an advance of 6, U+2028 cannot be rendered.
 class BoxGlyphs : public GlyphSource {
 public:
     struct Box {
@@ -18,8 +20,12 @@ public:
     int Ascender() const override { return 13; }
     bool SetPixelSize(int) override { return true; }
     bool Render(char32_t ch, GlyphBitmap& bitmap) override {
+        if (ch == U'\u2028') {
+            return false;
+        }
         if (ch == U' ') {
             bitmap = GlyphBitmap{};
+            bitmap.advance = 6;
             return true;
         }
         const auto it = boxes.find(ch);
@@ -30,7 +36,7 @@ public:
                 pixels[static_cast<size_t>(r * box.width + c)] = static_cast<uint8_t>(1 + (r + c) % 254);
             }
         }
-        bitmap = GlyphBitmap{box.width, box.rows, box.width, box.left, box.top, pixels.data()};
+        bitmap = GlyphBitmap{box.width, box.rows, box.width, box.left, box.top, 11, pixels.data()};
         return true;
     }
 
@@ -67,7 +73,10 @@ TEST(SubtitleLayoutRules, LinesAreCentredAndSitAboveTheBottomMargin) {
     const int lastLineTop = height - 10 - 16;
     const Case cases[] = {
         {"one line", U"AB", 1, {{41, lastLineTop + 1}, {51, lastLineTop + 1}}},
-        {"spaces take no room", U" A  B ", 1, {{41, lastLineTop + 1}, {51, lastLineTop + 1}}},
+        // Spaces move the pen by their advance: " A  B " is 6 + 10 + 6 + 6 + 10
+        // + 6 = 44 wide, centred at (100 - 44) / 2 = 28.
+        {"spaces take their advance", U" A  B ", 1, {{28 + 6 + 1, lastLineTop + 1}, {28 + 28 + 1, lastLineTop + 1}}},
+        {"what cannot be rendered takes no room", U"A\u2028B", 1, {{41, lastLineTop + 1}, {51, lastLineTop + 1}}},
         {"two lines, each centred", U"AB\r\nC", 2, {{41, lastLineTop - 16 + 1}, {51, lastLineTop - 16 + 1}, {46, lastLineTop + 1}}},
         // A carriage return centres what came before it but starts no new line;
         // the pen goes on, so the rest is centred as if the line began at 0.
@@ -108,8 +117,30 @@ TEST(SubtitleLayoutRules, LargeGlyphsAreClippedToTheirCell) {
     EXPECT_EQ(glyph.rows, kGlyphCell);
     // Row 63 of the cell holds row 63 of the source bitmap (100 bytes per row there).
     EXPECT_EQ(glyph.coverage[63 * kGlyphCell + 5], 1 + (63 + 5) % 254);
+    // The pen ends at 100 + 0 + 1: centred by (200 - 101) / 2 = 49. Its top
+    // lies at ascender 13 - bitmap top 80 = -67 in the line, and the block
+    // moves down by 200 - (80 + 10) = 110 to sit 10 above the frame's bottom.
+    EXPECT_EQ(glyph.x, 49);
+    EXPECT_EQ(glyph.y, 43);
     std::vector<uint8_t> frame(200 * 200 * 4, 0);
-    DrawSubtitle(layout, frame.data(), 200, 200, 200 * 4);  // must stay inside the frame
+    DrawSubtitle(layout, frame.data(), 200, 200, 200 * 4);
+    // Only the clipped cell is drawn (its corner has coverage 1, which blends
+    // to 0, but its neighbours in the first row and column do not).
+    int top = 200, bottom = -1, left = 200, right = -1;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (frame[static_cast<size_t>((y * 200 + x) * 4)] != 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_EQ(top, 43);
+    EXPECT_EQ(bottom, 43 + kGlyphCell - 1);
+    EXPECT_EQ(left, 49);
+    EXPECT_EQ(right, 49 + kGlyphCell - 1);
 }
 
 TEST(SubtitleDrawing, BlendFormulaAndClipping) {
@@ -144,12 +175,32 @@ TEST(SubtitleDrawing, BlendFormulaAndClipping) {
         }
     }
 
-    // Glyphs hanging over any edge are clipped; a too-small stride draws nothing.
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-2, 0}, {3, 1}, {0, -1}, {1, 2}, {-100, -100}, {5, 0}}) {
-        glyph.x = x;
-        glyph.y = y;
-        DrawSubtitle(layout, frame.data(), 4, 2, stride);
+    // Glyphs hanging over any edge are clipped: only the pixels inside the
+    // frame under coverage above 0 change, never the row padding.
+    struct Clip {
+        int x, y;
+        int changed;
+    };
+    for (const Clip& c : std::vector<Clip>{{-2, 0, 1}, {2, 0, 1}, {3, 1, 0}, {0, -1, 0}, {1, 2, 0}, {-100, -100, 0}, {5, 0, 0}}) {
+        glyph.x = c.x;
+        glyph.y = c.y;
+        std::vector<uint8_t> clipped = before;
+        DrawSubtitle(layout, clipped.data(), 4, 2, stride);
+        int changed = 0;
+        for (size_t i = 0; i < clipped.size(); i += 4) {
+            const bool padding = i % static_cast<size_t>(stride) >= 16;
+            if (padding) {
+                EXPECT_TRUE(std::equal(clipped.begin() + static_cast<ptrdiff_t>(i), clipped.begin() + static_cast<ptrdiff_t>(i) + 4,
+                                       before.begin() + static_cast<ptrdiff_t>(i)))
+                    << c.x << "," << c.y;
+            } else if (!std::equal(clipped.begin() + static_cast<ptrdiff_t>(i), clipped.begin() + static_cast<ptrdiff_t>(i) + 4,
+                                   before.begin() + static_cast<ptrdiff_t>(i))) {
+                ++changed;
+            }
+        }
+        EXPECT_EQ(changed, c.changed) << c.x << "," << c.y;
     }
+    // A too-small stride draws nothing.
     std::vector<uint8_t> untouched = before;
     DrawSubtitle(layout, untouched.data(), 4, 2, 8);
     EXPECT_EQ(untouched, before);

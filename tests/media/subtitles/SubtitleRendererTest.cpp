@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vidmill {
@@ -120,6 +121,34 @@ TEST(SubtitleRendering, TwoLinesAndTheLayoutFollowsTextAndFrame) {
     EXPECT_EQ(renderer.BottomMargin(), 10);
     EXPECT_GT(renderer.Layout().glyphs.front().rows, smallRows + 6);
     EXPECT_GE(InkOf(frame, before).top, kHeight - 10 - 32 - 3);
+}
+
+TEST(SubtitleRendering, ASpaceTakesTheFontsAdvance) {
+    // "Hello, World!" with the font found on the system: the "W" after the
+    // space starts further right of the "," than in "Hello,World!", by the
+    // font's advance for a space, and the line is that much wider.
+    TempDir dir;
+    const auto srt = WriteFixture(dir.path(), "space.srt",
+                                  "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello, World!\r\n\r\n"
+                                  "2\r\n00:00:03,000 --> 00:00:04,000\r\nHello,World!\r\n");
+    SubtitleRenderer renderer(NoLanguage());
+    ASSERT_EQ(renderer.Load(kSubtitleModeFile, "", srt), 1);
+    ASSERT_TRUE(renderer.HasFont());
+    const auto gapAndWidth = [&](int64_t timeMs) {
+        std::vector<uint8_t> frame = GreyFrame();
+        RenderSubtitle(renderer, kHeight, frame.data(), kWidth, timeMs);
+        const std::vector<SubtitleGlyph>& glyphs = renderer.Layout().glyphs;
+        EXPECT_EQ(glyphs.size(), 12u) << timeMs;  // the space draws nothing
+        if (glyphs.size() != 12u) {
+            return std::pair<int, int>{0, 0};
+        }
+        return std::pair<int, int>{glyphs[6].x - glyphs[5].x, glyphs.back().x + glyphs.back().width - glyphs.front().x};
+    };
+    const auto [spaced_gap, spaced_width] = gapAndWidth(1000);
+    const auto [joined_gap, joined_width] = gapAndWidth(3000);
+    EXPECT_GE(spaced_gap - joined_gap, 3);  // a space of a 16-pixel font
+    EXPECT_LE(spaced_gap - joined_gap, 8);
+    EXPECT_EQ(spaced_width - joined_width, spaced_gap - joined_gap);
 }
 
 TEST(SubtitleRendering, WithoutAFontNothingIsDrawnAndTheLoadStillSucceeds) {

@@ -1,11 +1,10 @@
 #include "SrtFixtures.h"
 #include "TempDir.h"
+#include "TestLocale.h"
 #include "media/subtitles/CSubtitleParse.h"
 #include "media/subtitles/SubtitleCodes.h"
 #include "media/subtitles/SubtitleSearch.h"
 #include "media/subtitles/UserLocale.h"
-
-#include <locale.h>
 
 #include <gtest/gtest.h>
 
@@ -174,13 +173,10 @@ TEST(UserLocaleTags, FromLocaleNames) {
 }
 
 TEST(UserLocaleTags, InstalledLocaleDataAddsCodesAndNames) {
-    // Only where the system has the locale compiled; the codes come from glibc.
+    // The codes and names come from glibc's data for the locale, compiled here.
     const char* name = "zh_CN.UTF-8";
-    locale_t probe = newlocale(LC_ALL_MASK, name, nullptr);
-    if (probe == nullptr) {
-        GTEST_SKIP() << name << " is not installed";
-    }
-    freelocale(probe);
+    const test::TestLocale chinese(name);
+    ASSERT_TRUE(chinese.ok()) << "localedef or the locale sources are missing";
     const UserLocale locale = UserLocaleFromNames(name, name);
     for (const char* tag : {"zho", "chi", "CHN", "Chinese"}) {
         EXPECT_TRUE(HasTag(locale, tag)) << tag;
