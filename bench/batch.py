@@ -21,9 +21,9 @@ from bench import (Job, check_output, git_revision, measure, probe, publish, rep
 TARGET = 0.90  # batch wall time / sequential ffmpeg wall time
 BATCH_SECTION = "# Batch benchmark"
 PROFILE = "DivX Movie"
-# The profile's settings ("-vcodec mpeg4 -vtag DX50 -vb 1200 -acodec libmp3lame -ab 128
-# -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
-FFMPEG_SETTINGS = ["-c:v", "mpeg4", "-vtag", "DX50", "-b:v", "1200k",
+# The profile's settings ("-vcodec mpeg4 -vtag DX50 -qscale 4 -pix_fmt yuv420p -acodec
+# libmp3lame -ab 128 -ar 44100 -ac 2", source frame size) for the ffmpeg command line of today.
+FFMPEG_SETTINGS = ["-c:v", "mpeg4", "-vtag", "DX50", "-q:v", "4", "-pix_fmt", "yuv420p",
                    "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"]
 
 

@@ -23,11 +23,14 @@ FONT = {  # 3 x 5 glyphs, rows top to bottom, bit 2 = left column
 
 GROUPS = {  # group -> (tile colour, pictogram)
     "common": ((52, 120, 200), "film"),
+    "uhd": ((30, 90, 160), "screen"),
     "apple": ((120, 120, 130), "tablet"),
     "mobile": ((60, 160, 90), "phone"),
+    "tv": ((70, 70, 150), "screen"),
     "players": ((200, 90, 50), "gamepad"),
     "web": ((40, 150, 170), "globe"),
     "disc": ((150, 80, 170), "disc"),
+    "legacy": ((120, 110, 100), "globe"),
     "realmedia": ((190, 50, 70), "film"),
     "audio": ((220, 150, 30), "note"),
 }
@@ -35,17 +38,24 @@ GROUPS = {  # group -> (tile colour, pictogram)
 PROFILES = {  # icon name -> (group, label, corner tag)
     "divx_movie": ("common", "DIVX", ""), "xvid": ("common", "XVID", ""), "mp4_h264": ("common", "H264", "MP4"),
     "mp4_mpeg4": ("common", "MP4", ""), "mp4_hevc": ("common", "HEVC", "MP4"), "mkv_h264": ("common", "MKV", ""),
-    "mov_h264": ("common", "MOV", ""), "wmv": ("common", "WMV", ""), "mpeg1": ("common", "MPG", "1"),
+    "mov_h264": ("common", "MOV", ""), "mp4_av1": ("common", "AV1", "MP4"), "wmv": ("common", "WMV", ""), "mpeg1": ("common", "MPG", "1"),
     "mpeg2": ("common", "MPG", "2"),
+    "h264_2160p": ("uhd", "4K", "H264"), "hevc_2160p": ("uhd", "4K", "HEVC"), "h264_1440p": ("uhd", "1440", "H264"),
+    "hevc_1440p": ("uhd", "1440", "HEVC"),
+    "iphone_h264_1080p": ("apple", "1080", "H264"), "iphone_hevc_1080p": ("apple", "1080", "HEVC"),
+    "iphone_h264_4k": ("apple", "4K", "H264"), "iphone_hevc_4k": ("apple", "4K", "HEVC"),
     "ipod": ("apple", "IPOD", ""), "iphone": ("apple", "IPHON", ""), "ipad": ("apple", "IPAD", ""),
     "appletv": ("apple", "TV", ""),
-    "android_phone": ("mobile", "ANDR", ""), "android_tablet": ("mobile", "TAB", ""),
+    "android_1080p": ("mobile", "ANDR", "1080"), "android_phone": ("mobile", "ANDR", ""), "android_tablet": ("mobile", "TAB", ""),
     "3gp_h263": ("mobile", "3GP", "H263"), "3gp_mpeg4": ("mobile", "3GP", "MP4"), "3g2": ("mobile", "3G2", ""),
+    "smart_tv": ("tv", "TV", "1080"), "console": ("tv", "GAME", "1080"),
     "psp": ("players", "PSP", "MP4"), "psp_h264": ("players", "PSP", "H264"), "ps3": ("players", "PS3", ""),
     "xbox360": ("players", "360", ""), "dpg": ("players", "DPG", ""), "dpg_long": ("players", "DPG", "15"),
     "media_player": ("players", "PMP", ""),
-    "flv": ("web", "FLV", ""), "flv_h264": ("web", "FLV", "H264"), "webm_vp8": ("web", "VP8", ""),
-    "webm_vp9": ("web", "VP9", ""), "ogv": ("web", "OGV", ""),
+    "upload_1080p": ("web", "UPLD", "1080"), "vertical_1080p": ("web", "VERT", "9-16"),
+    "webm_vp8": ("web", "VP8", ""), "webm_vp9": ("web", "VP9", ""), "webm_av1": ("web", "AV1", "WEBM"),
+    "ogv": ("web", "OGV", ""),
+    "flv": ("legacy", "FLV", ""), "flv_h264": ("legacy", "FLV", "H264"),
     "dvd_pal": ("disc", "DVD", "PAL"), "dvd_ntsc": ("disc", "DVD", "NTSC"), "svcd_pal": ("disc", "SVCD", "PAL"),
     "svcd_ntsc": ("disc", "SVCD", "NTSC"), "vcd_pal": ("disc", "VCD", "PAL"), "vcd_ntsc": ("disc", "VCD", "NTSC"),
     "rmvb": ("realmedia", "RMVB", ""), "rm": ("realmedia", "RM", ""),
@@ -141,6 +151,11 @@ def pictogram(c, kind, x, y, s, fg, bg):
     elif kind == "disc":
         c.circle(x + 6 * u, y + 6 * u, 5 * u, fg)
         c.circle(x + 6 * u, y + 6 * u, 1.4 * u, bg)
+    elif kind == "screen":
+        r(1, 2, 11, 8.6)
+        r(2, 3, 10, 7.6, bg)
+        r(5.4, 8.6, 6.6, 10)
+        r(3.5, 10, 8.5, 10.8)
     elif kind == "note":
         c.circle(x + 4 * u, y + 9 * u, 2 * u, fg)
         r(5.2, 2, 6.2, 9)

@@ -1,10 +1,13 @@
 #include "catalogue/Parameters.h"
 
+#include "catalogue/QualityModel.h"
 #include "i18n/AsciiCase.h"
 #include "i18n/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vidmill {
@@ -20,6 +23,28 @@ auto FindByKey(Profile& profile, std::string_view key) -> decltype(&profile.para
         }
     }
     return nullptr;
+}
+
+// The first parameter with the key, failing that the first whose name is the key. A
+// constant-quality profile keeps its video-quality list under the name "vb" with the
+// encoder's quality option as key ("crf", "qscale"), so choosing a video quality level
+// by "vb" reaches that list too.
+template <typename Profile>
+auto FindByKeyOrName(Profile& profile, std::string_view key) -> decltype(&profile.parameters.front()) {
+    if (auto* param = FindByKey(profile, key)) {
+        return param;
+    }
+    for (auto& param : profile.parameters) {
+        if (param.name == key) {
+            return &param;
+        }
+    }
+    return nullptr;
+}
+
+// The quality lists are chosen by level (position), whatever values they hold.
+bool IsQualityList(const SubParameters& param) {
+    return param.name == "vb" || param.name == "ab" || param.name == "target";
 }
 
 const SubParameters* FindByGroupName(const ConvertSetting& profile, std::string_view group, std::string_view name) {
@@ -84,7 +109,7 @@ bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::strin
 }
 
 bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index) {
-    SubParameters* param = FindByKey(profile, key);
+    SubParameters* param = FindByKeyOrName(profile, key);
     if (param == nullptr) {
         return false;
     }
@@ -103,12 +128,15 @@ void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
     std::vector<SubParameters>& params = shown.parameters;
     for (auto it = params.begin(); it != params.end();) {
         const SubParameters* match = FindByKey(other, it->key);
+        if (match == nullptr && IsQualityList(*it)) {
+            match = FindByKeyOrName(other, it->name);  // a bit-rate list and a quality list
+        }
         if (match == nullptr) {
             it = params.erase(it);  // the panel cannot change what not every task has
             continue;
         }
         SubParameters& s = *it;
-        if (s.key == "vb" || s.key == "ab" || s.key == "target") {
+        if (IsQualityList(s)) {
             // Quality levels are compared by position: the same level keeps its value.
             const int mine = IndexOfValue(s.stepList, s.value);
             if (mine == -1 || mine != IndexOfValue(match->stepList, match->value)) {
@@ -133,12 +161,35 @@ void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
 }
 
 std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
-                                int sourceHeight) {
+                                int sourceHeight, double frameRate) {
     const double seconds = static_cast<double>(durationMicroseconds) / 1000000.0;
+    // The picture that will be encoded: the requested frame size, else the source's.
+    int width = sourceWidth;
+    int height = sourceHeight;
+    if (const SubParameters* size = FindByGroupName(profile, "video", "s")) {
+        int w = 0;
+        int h = 0;
+        if (ParseSize(size->value, w, h)) {
+            width = w;
+            height = h;
+        }
+    }
+    const SubParameters* vn = FindByKey(profile, "vn");
+    const bool videoOff = vn != nullptr && ParseIntPrefix(vn->value) != 0;
+    const bool hasPicture = !videoOff && width > 0 && height > 0;
     std::int64_t video = 0;
     std::int64_t audio = 0;
-    if (const SubParameters* vb = FindByGroupName(profile, "video", "vb")) {
+    const SubParameters* vb = FindByGroupName(profile, "video", "vb");
+    if (vb != nullptr && vb->key == "vb") {
         video = static_cast<std::int64_t>(ParseIntPrefix(vb->value)) * 1000;
+    } else if (vb != nullptr && hasPicture) {
+        // A quality level instead of a bit rate: the encoder's bits-per-pixel model,
+        // else the rough estimate below.
+        const SubParameters* vcodec = FindByKey(profile, "vcodec");
+        const std::optional<double> rate =
+            ConstantQualityBitRate(vcodec != nullptr ? vcodec->value : "", vb->key,
+                                   ParseIntPrefix(vb->value), width, height, frameRate);
+        video = rate ? static_cast<std::int64_t>(*rate) : static_cast<std::int64_t>(width) * height * 3;
     } else if (const SubParameters* target = FindByGroupName(profile, "normal", "target")) {
         audio = 224000;
         video = 1150000;
@@ -148,27 +199,12 @@ std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t dura
             video = 6000000;
             audio = 448000;
         }
-    } else {
-        // No bit rate in the profile: estimate one from the picture that will be encoded
-        // (the requested frame size, else the source's) at 3 bits per pixel and second,
-        // about 0.12 bits per pixel at 25 frames per second, typical of the MPEG-4 and
-        // H.264 profiles. A profile that disables video ("vn" non-zero) or a source
-        // without a picture contributes no video.
-        const SubParameters* vn = FindByKey(profile, "vn");
-        const bool videoOff = vn != nullptr && ParseIntPrefix(vn->value) != 0;
-        int width = sourceWidth;
-        int height = sourceHeight;
-        if (const SubParameters* size = FindByGroupName(profile, "video", "s")) {
-            int w = 0;
-            int h = 0;
-            if (ParseSize(size->value, w, h)) {
-                width = w;
-                height = h;
-            }
-        }
-        if (!videoOff && width > 0 && height > 0) {
-            video = static_cast<std::int64_t>(width) * height * 3;
-        }
+    } else if (hasPicture) {
+        // No bit rate in the profile: 3 bits per pixel and second, about 0.12 bits per
+        // pixel at 25 frames per second, typical of the MPEG-4 and H.264 profiles. A
+        // profile that disables video ("vn" non-zero) or a source without a picture
+        // contributes no video.
+        video = static_cast<std::int64_t>(width) * height * 3;
     }
     if (const SubParameters* ab = FindByGroupName(profile, "audio", "ab")) {
         audio = static_cast<std::int64_t>(ParseIntPrefix(ab->value)) * 1000;

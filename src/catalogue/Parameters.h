@@ -18,7 +18,10 @@ void SetValueClamped(SubParameters& param, std::string_view text);
 bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::string_view text);
 
 // The first parameter with the key takes step entry `index` when it is a list and the
-// index is in range; otherwise it is left alone. True whenever the key exists.
+// index is in range; otherwise it is left alone. True whenever the key exists. A
+// parameter whose key differs from its name (the video-quality list of a
+// constant-quality profile: name "vb", key "crf") is also found by its name, so a
+// quality level chosen by "vb" applies to it.
 bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index);
 
 // Index of the first entry equal to the text, -1 when none.
@@ -29,9 +32,11 @@ int IndexOfValue(const std::vector<std::string>& list, std::string_view text);
 // emptied ("mixed").
 void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other);
 
-// Estimated output size in bytes of converting a source of the given duration and
-// picture size with the profile (the task list's output-size column).
+// Estimated output size in bytes of converting a source of the given duration, picture
+// size and frame rate (0 when unknown) with the profile (the task list's output-size
+// column). A video-quality list of quality levels (key "crf" or "qscale" instead of
+// "vb") is estimated with the encoder's bits-per-pixel model at the encoded size.
 std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
-                                int sourceHeight);
+                                int sourceHeight, double frameRate = 0.0);
 
 }  // namespace vidmill

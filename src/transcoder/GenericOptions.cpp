@@ -154,11 +154,31 @@ void PrintInvalidValue(const char* name, const std::string& value) {
     PrintDiagnostic("Invalid value '%s' for option '%s'\n", value.c_str(), name);
 }
 
+bool ForcedEncoderKnows(const OptionStaging& staging, const char* name) {
+    for (const std::string* codec_name :
+         {&staging.video_codec_name, &staging.audio_codec_name, &staging.subtitle_codec_name}) {
+        if (EncoderKnows(ForcedEncoder(*codec_name), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int SetGenericOption(OptionStaging& staging, const char* name, const std::string& value) {
     if (!staging.HasDefaults()) {
         return -1;
+    }
+    // A chosen encoder's own option shadows a generic one of the same name, as
+    // the libraries themselves give it precedence: "-profile high -level 4.1"
+    // after "-vcodec libx264" set x264's profile and level by their names.
+    if (ForcedEncoderKnows(staging, name)) {
+        if (TryEncoderOption(staging, name, value) < 0) {
+            PrintInvalidValue(name, value);
+            return -1;
+        }
+        return 0;
     }
     static constexpr std::array<int, 5> kTypeFlags{AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0,
                                                    AV_OPT_FLAG_SUBTITLE_PARAM, 0};

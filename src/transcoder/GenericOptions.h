@@ -6,8 +6,10 @@
 
 namespace vidmill {
 
-// The catch-all option: offers the name to the codec defaults of each media
-// type that knows it, then the container default, then the scaler default,
+// The catch-all option: a name that a forced encoder knows as its own option
+// goes to that option (the libraries give private options precedence);
+// otherwise offers the name to the codec defaults of each media type that
+// knows it, then the container default, then the scaler default,
 // then (for a name beginning with a, v or s) the rest of the name to the
 // audio, video or subtitle codec defaults; last, to the private options of
 // the encoders and muxers. Returns 0 and records the name when an option took

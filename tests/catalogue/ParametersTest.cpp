@@ -109,6 +109,43 @@ TEST(ParametersTest, ReconcileQualityByPosition) {
     }
 }
 
+// The video-quality list of a constant-quality profile: name "vb", the encoder's
+// quality option as key.
+SubParameters QualityList(std::string key, std::vector<std::string> steps, std::string value) {
+    SubParameters p = Param(std::move(key), "list", std::move(steps), std::move(value), "video");
+    p.name = "vb";
+    return p;
+}
+
+TEST(ParametersTest, AQualityListIsChangedByTheVideoQualityKey) {
+    ConvertSetting profile;
+    profile.parameters = {Param("vcodec", "fixed", {}, "libx264", "video"),
+                          QualityList("crf", {"18", "20", "23", "26", "29"}, "23")};
+    EXPECT_TRUE(SetListParameterByIndex(profile, "vb", 0));
+    EXPECT_EQ(profile.parameters[1].value, "18");
+    EXPECT_TRUE(SetListParameterByIndex(profile, "crf", 4));
+    EXPECT_EQ(profile.parameters[1].value, "29");
+    // A value given by the key "vb" is a bit rate: it does not land in a CRF list.
+    EXPECT_FALSE(SetParameterByKey(profile, "vb", "1500"));
+    EXPECT_TRUE(SetParameterByKey(profile, "crf", "21"));
+    EXPECT_EQ(profile.parameters[1].value, "21");
+
+    // A quality list and a bit-rate list reconcile by level, both ways round.
+    ConvertSetting rates;
+    rates.parameters = {Param("vb", "list", {"4000", "2500", "1500", "1000", "700"}, "1500", "video")};
+    for (const auto& [level, expected] : {std::pair{2, "23"}, {1, ""}}) {
+        ConvertSetting shown = profile;
+        SetListParameterByIndex(shown, "vb", 2);
+        SetListParameterByIndex(rates, "vb", level);
+        ReconcileProfiles(shown, rates);
+        ASSERT_EQ(shown.parameters.size(), 1u);  // vcodec is not in the other profile
+        EXPECT_EQ(shown.parameters[0].value, expected) << level;
+        ConvertSetting other = rates;
+        ReconcileProfiles(other, shown);
+        EXPECT_EQ(other.parameters.size(), 1u);
+    }
+}
+
 TEST(ParametersTest, ReconcileNarrowsListsRemovesMissingAndMarksMixed) {
     ConvertSetting shown;
     shown.parameters = {Param("s", "list", {"640x480", "320x240", "176x144"}, "320x240"),
@@ -174,6 +211,29 @@ TEST(ParametersTest, EstimateOutputSize) {
         EXPECT_EQ(EstimateOutputSize(c.profile, minute, 640, 480), c.expected) << c.what;
     }
     EXPECT_EQ(EstimateOutputSize(EstimateProfile({}), minute, 0, 0), 205625);
+
+    // Quality levels: the encoder's bits per pixel at the encoded size, here x264's 0.04
+    // bit per pixel at CRF 23 for 1920x1080 at 25 frames per second (2,073,600 bit/s,
+    // plus 128 kbit/s of sound).
+    ConvertSetting quality = EstimateProfile({Param("vcodec", "fixed", {}, "libx264", "video"),
+                                              Param("s", "list", {}, "1920x1080", "video"),
+                                              QualityList("crf", {}, "23"), Param("ab", "list", {}, "128", "audio")});
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 18368825);
+    // Five CRF steps halve x264's bits; the frame rate counts less than proportionally.
+    quality.parameters[2].value = "28";
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 9815225);
+    EXPECT_LT(EstimateOutputSize(quality, minute, 640, 480, 50.0), 18368825);
+    // The source size when the profile keeps it: a 4K source costs more than a small one,
+    // less than in proportion to its pixels.
+    quality.parameters[1].value = "0x0";
+    quality.parameters[3].value = "0";
+    const std::int64_t big = EstimateOutputSize(quality, minute, 3840, 2160, 25.0) - 204800;
+    const std::int64_t small = EstimateOutputSize(quality, minute, 320, 240, 25.0) - 204800;
+    EXPECT_GT(big, 10 * small);
+    EXPECT_LT(big, 108 * small);
+    // An encoder without a model gets the rough estimate of 3 bits per pixel and second.
+    quality.parameters[0].value = "someencoder";
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 320, 240), 2106425);
     // Hours of high bit rate need 64 bits.
     EXPECT_EQ(EstimateOutputSize(cases[4].profile, 10 * 3600 * 1000000LL, 0, 0), 30651100464);
 }

@@ -58,6 +58,33 @@ bool IsGenericCodecOption(const std::string& name) {
     return av_opt_find(&codecClass, name.c_str(), nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
 }
 
+// True when one of the profile's encoders, or its muxer, has a private option of the
+// name that takes the value (on a scratch context).
+bool IsPrivateOption(const std::vector<const AVCodec*>& codecs, const AVOutputFormat* muxer, const std::string& name,
+                     const std::string& value) {
+    for (const AVCodec* codec : codecs) {
+        if (codec->priv_class == nullptr ||
+            av_opt_find(const_cast<AVClass**>(&codec->priv_class), name.c_str(), nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) ==
+                nullptr) {
+            continue;
+        }
+        AVCodecContext* scratch = avcodec_alloc_context3(codec);
+        const bool taken = scratch != nullptr && av_opt_set(scratch->priv_data, name.c_str(), value.c_str(), 0) >= 0;
+        avcodec_free_context(&scratch);
+        return taken;
+    }
+    if (muxer != nullptr && muxer->priv_class != nullptr &&
+        av_opt_find(const_cast<AVClass**>(&muxer->priv_class), name.c_str(), nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) !=
+            nullptr) {
+        AVFormatContext* scratch = nullptr;
+        avformat_alloc_output_context2(&scratch, muxer, nullptr, nullptr);
+        const bool taken = scratch != nullptr && av_opt_set(scratch->priv_data, name.c_str(), value.c_str(), 0) >= 0;
+        avformat_free_context(scratch);
+        return taken;
+    }
+    return false;
+}
+
 const SubParameters* Find(const ConvertSetting& profile, const char* group, const char* name) {
     for (const SubParameters& p : profile.parameters) {
         if (p.group == group && p.name == name) {
@@ -99,7 +126,7 @@ TEST(ShippedCatalogueTest, HasTheDefaultProfileAndEnoughProfiles) {
             EXPECT_TRUE(names.insert(p.name).second) << "duplicate profile " << p.name;
         }
     }
-    EXPECT_GE(count, 30u);
+    EXPECT_GE(count, 60u);
     ASSERT_FALSE(catalogue[0].profiles.empty());
     EXPECT_EQ(catalogue[0].profiles[0].name, "DivX Movie");  // also the fallback profile
 
@@ -123,7 +150,9 @@ void CheckPanelParameters(const ConvertSetting& p) {
                                Known{"audio", "ab"}, Known{"audio", "vol"}, Known{"normal", "t"},
                                Known{"normal", "fs"}}) {
         if (const SubParameters* param = Find(p, known.group, known.name)) {
-            EXPECT_EQ(param->key, known.name);
+            // The video-quality list may hold quality levels under the encoder's option.
+            const bool qualityLevels = std::string_view(known.name) == "vb" && param->type == "list";
+            EXPECT_TRUE(param->key == known.name || qualityLevels) << param->key;
         }
     }
     for (const SubParameters& param : p.parameters) {
@@ -148,14 +177,19 @@ void CheckPanelParameters(const ConvertSetting& p) {
         EXPECT_EQ(Find(p, "video", "s"), nullptr);
         EXPECT_EQ(Find(p, "normal", "vn")->value, "1");
     }
-    // Quality lists: five levels from the highest to the lowest bit rate.
+    // Quality lists: five levels from the highest quality to the lowest, as falling bit
+    // rates or, for a constant-quality video list, as rising CRF or quantiser values.
     for (const SubParameters* q : {Find(p, "video", "vb"), Find(p, "audio", "ab")}) {
         if (q == nullptr) {
             continue;
         }
         ASSERT_EQ(q->stepList.size(), 5u) << q->key;
+        const bool rates = q->key == q->name;
+        EXPECT_TRUE(rates || q->key == "crf" || q->key == "qscale") << q->key;
         for (size_t i = 1; i < q->stepList.size(); ++i) {
-            EXPECT_GT(std::stoi(q->stepList[i - 1]), std::stoi(q->stepList[i])) << q->key;
+            const int before = std::stoi(q->stepList[i - 1]);
+            const int after = std::stoi(q->stepList[i]);
+            EXPECT_TRUE(rates ? before > after : before < after) << q->key << " " << q->stepList[i];
         }
     }
     const SubParameters* vol = Find(p, "audio", "vol");
@@ -199,7 +233,6 @@ void CheckOptions(const ConvertSetting& p) {
     const std::string text = ComposeOptions(p);
     std::map<std::string, std::string> options;
     for (const auto& [name, value] : OptionPairs(text)) {
-        EXPECT_TRUE(TranscoderOptions().count(name) != 0 || IsGenericCodecOption(name)) << name;
         EXPECT_TRUE(options.emplace(name, value).second) << "repeated option " << name;
     }
     std::vector<const AVCodec*> codecs;
@@ -211,7 +244,15 @@ void CheckOptions(const ConvertSetting& p) {
             codecs.push_back(codec);
         }
     }
+    auto CheckNames = [&](const AVOutputFormat* muxer) {
+        for (const auto& [name, value] : options) {
+            EXPECT_TRUE(TranscoderOptions().count(name) != 0 || IsGenericCodecOption(name) ||
+                        IsPrivateOption(codecs, muxer, name, value))
+                << name << " " << value;
+        }
+    };
     if (p.extname == "dpg") {
+        CheckNames(nullptr);
         EXPECT_EQ(options["vcodec"], "mpeg1video");
         EXPECT_EQ(options["acodec"], "mp2");
         EXPECT_NE(text.find("-r "), std::string::npos);
@@ -220,6 +261,7 @@ void CheckOptions(const ConvertSetting& p) {
         return;
     }
     if (IsHelixOutput(p.extname)) {
+        CheckNames(nullptr);
         EXPECT_TRUE(codecs.empty()) << "the RealMedia producer chooses its own codecs";
         EXPECT_NE(options.count("vb"), 0u);
         return;
@@ -243,6 +285,7 @@ void CheckOptions(const ConvertSetting& p) {
         muxer = av_guess_format(nullptr, ("out." + p.extname).c_str(), nullptr);
     }
     ASSERT_NE(muxer, nullptr) << "no muxer for " << p.extname;
+    CheckNames(muxer);
     for (const AVCodec* codec : codecs) {
         EXPECT_NE(avformat_query_codec(muxer, codec->id, FF_COMPLIANCE_NORMAL), 0)
             << muxer->name << " does not take " << codec->name;
@@ -281,6 +324,57 @@ TEST(ShippedCatalogueTest, EveryOptionIsOneTheLibrariesKnow) {
     for (const LeftShowItem& group : Shipped()) {
         for (const ConvertSetting& p : group.profiles) {
             CheckOptions(p);
+        }
+    }
+}
+
+std::string Value(const ConvertSetting& p, const char* key) {
+    for (const SubParameters& param : p.parameters) {
+        if (param.key == key) {
+            return param.value;
+        }
+    }
+    return {};
+}
+
+// What makes a file look right and play where it is meant to: constant quality where
+// the picture size follows the source, 8-bit 4:2:0 pictures, the device's H.264 profile
+// and level, rate caps on device bit rates, and the HEVC tag Apple players require.
+void CheckPlayability(const ConvertSetting& p) {
+    SCOPED_TRACE(p.name);
+    const std::string vcodec = Value(p, "vcodec");
+    const SubParameters* size = Find(p, "video", "s");
+    if (AudioOnly(p) || IsHelixOutput(p.extname)) {
+        return;
+    }
+    EXPECT_EQ(Value(p, "pix_fmt"), "yuv420p");
+    const SubParameters* quality = Find(p, "video", "vb");
+    const bool constantQualityCodec = vcodec == "libx264" || vcodec == "libx265" || vcodec == "libsvtav1" ||
+                                      vcodec == "libvpx-vp9" || vcodec == "mpeg4" || vcodec == "libxvid";
+    if (size->value == "0x0" && constantQualityCodec) {
+        ASSERT_NE(quality, nullptr);
+        EXPECT_NE(quality->key, "vb") << "a picture of any size needs a quality level, not a bit rate";
+    }
+    const bool keepsSource = std::find(size->stepList.begin(), size->stepList.end(), "0x0") != size->stepList.end();
+    if (vcodec == "libx264" && !keepsSource) {
+        EXPECT_TRUE(std::set<std::string>({"baseline", "main", "high"}).count(Value(p, "profile")) != 0);
+        EXPECT_FALSE(Value(p, "level").empty());
+    }
+    if (quality != nullptr && quality->key == "vb" && !Value(p, "profile").empty()) {
+        // A device's bit rate comes with a cap the device's buffer can take.
+        const std::string maxrate = Value(p, "maxrate");
+        ASSERT_FALSE(maxrate.empty() || Value(p, "bufsize").empty());
+        EXPECT_GE(std::stoi(maxrate), std::stoi(quality->stepList.front())) << maxrate;
+    }
+    if (vcodec == "libx265" && (p.format == "mp4" || p.format == "mov")) {
+        EXPECT_EQ(Value(p, "vtag"), "hvc1");
+    }
+}
+
+TEST(ShippedCatalogueTest, PicturesPlayWhereTheyAreMeantTo) {
+    for (const LeftShowItem& group : Shipped()) {
+        for (const ConvertSetting& p : group.profiles) {
+            CheckPlayability(p);
         }
     }
 }

@@ -142,7 +142,7 @@ TEST(ApplyChoices, WritesSizeQualitySplitAndValuesIntoTheProfile) {
     ConvertSetting profile = divx;
     ASSERT_TRUE(cli::ApplyChoices(choices, profile, error)) << error;
     EXPECT_EQ(ValueOf(profile, "s"), "640x360");
-    EXPECT_EQ(ValueOf(profile, "vb"), "2000");
+    EXPECT_EQ(ValueOf(profile, "qscale"), "2");  // DivX keeps the source size: quality levels
     EXPECT_EQ(ValueOf(profile, "ab"), "256");
     EXPECT_EQ(ValueOf(profile, "fs"), "734003200");
     EXPECT_EQ(ValueOf(profile, "t"), "");
@@ -150,11 +150,11 @@ TEST(ApplyChoices, WritesSizeQualitySplitAndValuesIntoTheProfile) {
     cli::ConvertChoices timed;
     timed.splitMinutes = 10;
     timed.quality = 4;
-    timed.values = {{"vb", "900"}, {"fs", ""}};
+    timed.values = {{"qscale", "5"}, {"fs", ""}};
     profile = divx;
     ASSERT_TRUE(cli::ApplyChoices(timed, profile, error)) << error;
     EXPECT_EQ(ValueOf(profile, "t"), "600");
-    EXPECT_EQ(ValueOf(profile, "vb"), "900");  // values by key come last
+    EXPECT_EQ(ValueOf(profile, "qscale"), "5");  // values by key come last
     EXPECT_EQ(ValueOf(profile, "ab"), "64");
 
     ConvertSetting mp3;

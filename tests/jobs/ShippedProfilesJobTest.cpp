@@ -5,22 +5,15 @@
 #include "jobs/DpgFile.h"
 #include "jobs/EncoderRegistry.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 
-// The catalogue's proof: every shipped profile converts a generated clip as a job,
-// through CreateEncoder and polling, and the output is what the profile promises.
 namespace vidmill::test {
 namespace {
-
-struct ProfileCase {
-    std::string label;
-    ConvertSetting profile;
-    std::string options;
-    std::string output;
-    int id = -1;
-};
 
 std::string ParameterValue(const ConvertSetting& profile, const std::string& key) {
     for (const SubParameters& parameter : profile.parameters) {
@@ -73,96 +66,156 @@ std::pair<int, int> RequestedSize(const std::string& options) {
     return {width, height};
 }
 
-void CheckDpg(const ProfileCase& c) {
-    const std::string bytes = ReadFileBytes(c.output);
-    ASSERT_GE(bytes.size(), kDpgHeaderSize) << c.label;
-    EXPECT_EQ(bytes.substr(0, 4), "DPG0") << c.label;
+void CheckDpg(const std::string& output) {
+    const std::string bytes = ReadFileBytes(output);
+    ASSERT_GE(bytes.size(), kDpgHeaderSize);
+    EXPECT_EQ(bytes.substr(0, 4), "DPG0");
     auto read32 = [&](size_t at) {
         return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
     };
-    EXPECT_GT(read32(4), 0u) << c.label;
-    EXPECT_GT(read32(24), 0u) << c.label;
-    EXPECT_EQ(bytes.size(), kDpgHeaderSize + read32(24) + read32(32)) << c.label;
+    EXPECT_GT(read32(4), 0u);
+    EXPECT_GT(read32(24), 0u);
+    EXPECT_EQ(bytes.size(), kDpgHeaderSize + read32(24) + read32(32));
 }
 
-void CheckOutput(const ProfileCase& c) {
-    const ProbeResult probe = Probe(c.output);
-    ASSERT_TRUE(probe.opened) << c.label;
-    EXPECT_EQ(probe.format, DemuxerFor(MuxerFor(c.options, c.output))) << c.label;
-    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
-    ASSERT_NE(audio, nullptr) << c.label;
-    EXPECT_NEAR(audio->duration, 2.5, 0.35) << c.label;
-    if (const std::string acodec = ParameterValue(c.profile, "acodec"); !acodec.empty()) {
-        EXPECT_EQ(audio->codec, CodecWrittenBy(acodec)) << c.label;
+// One conversion: a shipped profile and one of the generated sources.
+struct ProfileCase {
+    std::string source;  // "bars" (8-bit 4:2:0 MPEG-4) or "prores" (10-bit 4:2:2 ProRes)
+    ConvertSetting profile;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.source << " through " << c.profile.name; }
+
+// Gives "prores_prof_mp4_h264" for the case list.
+std::string CaseName(const ::testing::TestParamInfo<ProfileCase>& info) {
+    std::string name = info.param.source + "_" + info.param.profile.name;
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
     }
-    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
-    if (c.options.find("-vn 1") != std::string::npos) {
-        EXPECT_EQ(video, nullptr) << c.label;
-        return;
-    }
-    ASSERT_NE(video, nullptr) << c.label;
-    EXPECT_NEAR(video->duration, 2.5, 0.35) << c.label;
-    if (const std::string vcodec = ParameterValue(c.profile, "vcodec"); !vcodec.empty()) {
-        EXPECT_EQ(video->codec, CodecWrittenBy(vcodec)) << c.label;
-    }
-    const auto [width, height] = RequestedSize(ComposeOptions(c.profile));
-    if (width > 0 && height > 0) {
-        EXPECT_EQ(video->width, width) << c.label;
-        EXPECT_EQ(video->height, height) << c.label;
-    }
+    return name;
 }
 
-class ShippedProfilesJobTest : public JobTest {};
-
-TEST_F(ShippedProfilesJobTest, EveryProfileConvertsAsAJob) {
+std::vector<ProfileCase> ShippedCases() {
     Catalogue catalogue;
     LoadCatalogue(catalogue, std::filesystem::path(VIDMILL_SOURCE_DIR) / "data" / "profiles");
     std::vector<ProfileCase> cases;
-    for (const LeftShowItem& group : catalogue) {
-        for (const ConvertSetting& profile : group.profiles) {
-            ProfileCase c;
-            c.profile = profile;
-            c.options = ApplyLetterbox(ComposeOptions(profile), 1, 160, 120);
-            c.output = Path("out" + std::to_string(cases.size()) + "." + profile.extname);
-            c.label = profile.name + " (" + c.output + "): " + c.options;
-            cases.push_back(c);
+    for (const char* source : {"bars", "prores"}) {
+        for (const LeftShowItem& group : catalogue) {
+            for (const ConvertSetting& profile : group.profiles) {
+                cases.push_back({source, profile});
+            }
         }
     }
-    ASSERT_GT(cases.size(), 40u);
-    EncoderRegistry registry;
-    // Two jobs at a time, as a batch runs by default.
-    for (size_t first = 0; first < cases.size(); first += 2) {
-        const size_t end = std::min(first + 2, cases.size());
-        for (size_t i = first; i < end; ++i) {
-            cases[i].id = registry.CreateEncoder(MakeJob(Clips().clip, cases[i].output, cases[i].options));
-        }
-        for (size_t i = first; i < end; ++i) {
-            ProfileCase& c = cases[i];
-            ASSERT_GT(c.id, 0) << c.label;
-            const CEncoder& encoder = *registry.FindEncoder(c.id);
-            ASSERT_TRUE(WaitForEnd(encoder)) << c.label;
-            if (ChooseEncoder(c.output) == EncoderKind::kRealMedia) {
-                // The test program's folder has no producer SDK: the job says so and ends.
-                EXPECT_EQ(encoder.State(), kEncoderEnded) << c.label;
-                EXPECT_NE(log_.Of(c.id).find("RealMedia needs the producer SDK"), std::string::npos)
-                    << c.label << "\n" << log_.Of(c.id);
-                registry.RemoveEncoder(c.id);
-                continue;
+    return cases;
+}
+
+// The sources, 1 s each (the 4K profiles encode every picture at full size): moving
+// bars in 8-bit 4:2:0 (MPEG-4 + AAC in MP4), and a camera-style clip of 10-bit 4:2:2
+// pictures (ProRes 422 in MOV), which the H.264, HEVC, VP9 and AV1 encoders would keep
+// as they are unless told otherwise.
+const std::string& Source(const std::string& name) {
+    static TempDir folder;
+    static const std::map<std::string, std::string> paths = [] {
+        std::map<std::string, std::string> made;
+        for (const char* kind : {"bars", "prores"}) {
+            ClipSpec spec;
+            spec.seconds = 1.0;
+            std::string file = "bars.mp4";
+            if (std::string(kind) == "prores") {
+                spec.video_codec = "prores_ks";  // its first pixel format is yuv422p10le
+                file = "prores.mov";
             }
-            ASSERT_EQ(encoder.State(), kEncoderCompleted) << c.label << "\n" << log_.Of(c.id);
-            EXPECT_EQ(encoder.GetProgress(), kProgressCompleted) << c.label;
-            if (c.profile.extname == "dpg") {
-                CheckDpg(c);
-            } else {
-                CheckOutput(c);
-            }
-            registry.RemoveEncoder(c.id);
+            made[kind] = (folder / file).string();
+            EXPECT_TRUE(GenerateClip(made[kind], spec));
         }
+        return made;
+    }();
+    return paths.at(name);
+}
+
+// H.264's profile numbers by the names the profiles give x264 (x264's baseline is the
+// constrained one).
+int H264ProfileNumber(const std::string& name) {
+    if (name == "baseline") {
+        return FF_PROFILE_H264_CONSTRAINED_BASELINE;
+    }
+    return name == "main" ? FF_PROFILE_H264_MAIN : name == "high" ? FF_PROFILE_H264_HIGH : -1;
+}
+
+void CheckOutput(const ProfileCase& c, const std::string& options, const std::string& output, double seconds) {
+    const ProbeResult probe = Probe(output);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, DemuxerFor(MuxerFor(options, output)));
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NEAR(audio->duration, seconds, 0.35);
+    if (const std::string acodec = ParameterValue(c.profile, "acodec"); !acodec.empty()) {
+        EXPECT_EQ(audio->codec, CodecWrittenBy(acodec));
+    }
+    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+    if (options.find("-vn 1") != std::string::npos) {
+        EXPECT_EQ(video, nullptr);
+        return;
+    }
+    ASSERT_NE(video, nullptr);
+    EXPECT_NEAR(video->duration, seconds, 0.35);
+    const std::string vcodec = ParameterValue(c.profile, "vcodec");
+    if (!vcodec.empty()) {
+        EXPECT_EQ(video->codec, CodecWrittenBy(vcodec));
+    }
+    const auto [width, height] = RequestedSize(ComposeOptions(c.profile));
+    if (width > 0 && height > 0) {
+        EXPECT_EQ(video->width, width);
+        EXPECT_EQ(video->height, height);
+    }
+    // Whatever the source, the pictures are 8-bit 4:2:0, which every player decodes.
+    EXPECT_EQ(video->pixel_format, "yuv420p");
+    if (video->codec == "h264" && !ParameterValue(c.profile, "profile").empty()) {
+        EXPECT_EQ(video->profile, H264ProfileNumber(ParameterValue(c.profile, "profile")));
+        const std::string level = ParameterValue(c.profile, "level");
+        EXPECT_EQ(video->level, std::lround(std::stod(level) * 10)) << level;
+    }
+    if (video->codec == "hevc" && probe.format == DemuxerFor("mp4")) {
+        EXPECT_EQ(video->codec_tag, "hvc1");
     }
 }
+
+class ShippedProfilesJobTest : public JobTest, public ::testing::WithParamInterface<ProfileCase> {};
+
+// The catalogue's proof: every shipped profile converts each generated source as a job,
+// through CreateEncoder and polling, and the output is what the profile promises.
+TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
+    const ProfileCase& c = GetParam();
+    const std::string& source = Source(c.source);
+    const std::string options = ApplyLetterbox(ComposeOptions(c.profile), 1, 160, 120);
+    const std::string output = Path("out." + c.profile.extname);
+    SCOPED_TRACE(options);
+    EncoderRegistry registry;
+    const int id = registry.CreateEncoder(MakeJob(source, output, options));
+    ASSERT_GT(id, 0);
+    const CEncoder& encoder = *registry.FindEncoder(id);
+    ASSERT_TRUE(WaitForEnd(encoder, std::chrono::seconds(600)));
+    if (ChooseEncoder(output) == EncoderKind::kRealMedia) {
+        // The test program's folder has no producer SDK: the job says so and ends.
+        EXPECT_EQ(encoder.State(), kEncoderEnded);
+        EXPECT_NE(log_.Of(id).find("RealMedia needs the producer SDK"), std::string::npos) << log_.Of(id);
+        return;
+    }
+    ASSERT_EQ(encoder.State(), kEncoderCompleted) << log_.Of(id);
+    EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
+    if (c.profile.extname == "dpg") {
+        CheckDpg(output);
+    } else {
+        CheckOutput(c, options, output, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedProfilesJobTest, ::testing::ValuesIn(ShippedCases()), CaseName);
 
 }  // namespace
 }  // namespace vidmill::test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace vidmill::test {
 namespace {
@@ -85,6 +87,85 @@ void ToPalette(const AVFrame* rgb, AVFrame* pal) {
         }
     }
 }
+
+// Fills an RGB picture with a sum of sinusoidal gratings whose amplitudes fall as
+// 1/frequency (the spectrum of natural scenes), panning one and a half pixels per
+// frame, plus a little grain. Deterministic: the same index gives the same picture.
+class NaturalPicture {
+public:
+    NaturalPicture(int width, int height) : width_(width), height_(height) {
+        uint32_t seed = 12345;
+        auto random = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+        };
+        for (int k = 0; k < kComponents; ++k) {
+            // 1 to about 150 cycles across the picture, spread evenly on a log scale.
+            const double cycles = std::pow(150.0, (k + random()) / kComponents);
+            const double angle = random() * std::numbers::pi;
+            Component c;
+            c.fx = 2.0 * std::numbers::pi * cycles * std::cos(angle) / width;
+            c.fy = 2.0 * std::numbers::pi * cycles * std::sin(angle) / width;
+            c.phase = random() * 2.0 * std::numbers::pi;
+            c.amplitude = 60.0 / std::sqrt(cycles);
+            c.channel = k % 3;
+            components_.push_back(c);
+        }
+        for (Component& c : components_) {
+            c.row_sin.resize(static_cast<size_t>(height));
+            c.row_cos.resize(static_cast<size_t>(height));
+            for (int y = 0; y < height; ++y) {
+                c.row_sin[static_cast<size_t>(y)] = std::sin(c.fy * y + c.phase);
+                c.row_cos[static_cast<size_t>(y)] = std::cos(c.fy * y + c.phase);
+            }
+        }
+    }
+
+    void Fill(AVFrame* rgb, int index) {
+        const double pan = 1.5 * index;
+        for (Component& c : components_) {
+            c.col_sin.resize(static_cast<size_t>(width_));
+            c.col_cos.resize(static_cast<size_t>(width_));
+            for (int x = 0; x < width_; ++x) {
+                c.col_sin[static_cast<size_t>(x)] = std::sin(c.fx * (x + pan));
+                c.col_cos[static_cast<size_t>(x)] = std::cos(c.fx * (x + pan));
+            }
+        }
+        uint32_t grain = 777u + static_cast<uint32_t>(index) * 2654435761u;
+        for (int y = 0; y < height_; ++y) {
+            uint8_t* row = rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0];
+            const auto yi = static_cast<size_t>(y);
+            for (int x = 0; x < width_; ++x) {
+                const auto xi = static_cast<size_t>(x);
+                std::array<double, 3> sum{};
+                for (const Component& c : components_) {
+                    sum[static_cast<size_t>(c.channel)] +=
+                        c.amplitude * (c.col_sin[xi] * c.row_cos[yi] + c.col_cos[xi] * c.row_sin[yi]);
+                }
+                grain = grain * 1664525u + 1013904223u;
+                const double noise = static_cast<double>(grain >> 29) - 3.5;
+                const double luma = 128.0 + sum[0] + noise;
+                const double red = luma + 0.5 * sum[1];
+                const double blue = luma + 0.5 * sum[2];
+                const double green = luma - 0.25 * (sum[1] + sum[2]);
+                row[3 * x] = static_cast<uint8_t>(std::clamp(red, 0.0, 255.0));
+                row[3 * x + 1] = static_cast<uint8_t>(std::clamp(green, 0.0, 255.0));
+                row[3 * x + 2] = static_cast<uint8_t>(std::clamp(blue, 0.0, 255.0));
+            }
+        }
+    }
+
+private:
+    static constexpr int kComponents = 36;
+    struct Component {
+        double fx = 0, fy = 0, phase = 0, amplitude = 0;
+        int channel = 0;
+        std::vector<double> row_sin, row_cos, col_sin, col_cos;
+    };
+    int width_;
+    int height_;
+    std::vector<Component> components_;
+};
 
 bool AddTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
     track.stream = avformat_new_stream(oc, nullptr);
@@ -198,12 +279,20 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
             return Fail("cannot convert pictures for the video encoder");
         }
     }
+    std::optional<NaturalPicture> natural;
+    if (spec.natural) {
+        natural.emplace(enc->width, enc->height);
+    }
     const auto frames = static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den));
     for (int64_t i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0) {
             return false;
         }
-        FillBars(rgb.get(), static_cast<int>(i));
+        if (natural) {
+            natural->Fill(rgb.get(), static_cast<int>(i));
+        } else {
+            FillBars(rgb.get(), static_cast<int>(i));
+        }
         if (palette) {
             ToPalette(rgb.get(), frame.get());
         } else {

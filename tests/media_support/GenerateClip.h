@@ -28,6 +28,10 @@ struct ClipSpec {
     std::string subtitle_text;
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
+    // A slowly panning picture with the detail spectrum of camera footage (amplitudes
+    // falling as 1/frequency) and light grain, instead of the bars: encoders spend
+    // about as many bits on it as on real video.
+    bool natural = false;
 };
 
 // Writes the clip; false (with a line on standard error) when a codec or the

@@ -45,6 +45,16 @@ ProbeResult Probe(const std::string& path) {
         info.channels = par->ch_layout.nb_channels;
         info.frame_size = par->frame_size;
         info.sample_aspect = av_guess_sample_aspect_ratio(ic.get(), ic->streams[i], nullptr);
+        if (const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+            format != nullptr && par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.pixel_format = format;
+        }
+        info.profile = par->profile;
+        info.level = par->level;
+        if (par->codec_tag != 0) {
+            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+            info.codec_tag = av_fourcc_make_string(tag, par->codec_tag);
+        }
         result.streams.push_back(info);
     }
     av::PacketPtr packet = av::MakePacket();
@@ -58,6 +68,7 @@ ProbeResult Probe(const std::string& path) {
         if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
             ++info.key_packets;
         }
+        info.bytes += packet->size;
         const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {

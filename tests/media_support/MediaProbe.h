@@ -20,6 +20,11 @@ struct StreamInfo {
     int64_t key_packets = 0;
     double start = 0.0;     // seconds: the first shown packet's time
     double duration = 0.0;  // seconds, from the first packet to the last packet's end
+    int64_t bytes = 0;      // the packets' payload
+    std::string pixel_format;  // e.g. "yuv420p"
+    int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
+    int level = 0;
+    std::string codec_tag;  // the container's four-character code, e.g. "hvc1"
 };
 
 struct ProbeResult {

@@ -6,8 +6,10 @@
 #include "catalogue/CommandComposition.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 namespace vidmill::test {
 namespace {
@@ -66,60 +68,81 @@ std::pair<int, int> RequestedSize(const std::string& options) {
     return {width, height};
 }
 
+// One shipped profile (a case of its own, printed by its name).
+struct ShippedProfile {
+    ConvertSetting profile;
+};
+
+void PrintTo(const ShippedProfile& shipped, std::ostream* os) { *os << shipped.profile.name; }
+
+std::vector<ShippedProfile> ShippedProfiles() {
+    Catalogue catalogue;
+    LoadCatalogue(catalogue, std::filesystem::path(VIDMILL_SOURCE_DIR) / "data" / "profiles");
+    std::vector<ShippedProfile> profiles;
+    for (const LeftShowItem& group : catalogue) {
+        for (const ConvertSetting& profile : group.profiles) {
+            if (!IsRealMedia(profile.extname)) {
+                profiles.push_back({profile});
+            }
+        }
+    }
+    return profiles;
+}
+
+std::string ProfileName(const ::testing::TestParamInfo<ShippedProfile>& param) {
+    std::string name = param.param.profile.name;
+    std::replace_if(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; },
+                    '_');
+    return name;
+}
+
+class ShippedProfileTest : public TranscoderTest, public ::testing::WithParamInterface<ShippedProfile> {};
+
 // Every shipped profile converts a generated clip end to end: the output opens, holds the
 // streams the profile promises, has the profile's frame size (letterboxed when the aspect
 // differs) and lasts as long as the source. RealMedia goes through its own encoder.
-TEST_F(TranscoderTest, EveryShippedProfileConverts) {
-    Catalogue catalogue;
-    LoadCatalogue(catalogue, std::filesystem::path(VIDMILL_SOURCE_DIR) / "data" / "profiles");
-    int converted = 0;
-    for (const LeftShowItem& group : catalogue) {
-        for (const ConvertSetting& profile : group.profiles) {
-            if (IsRealMedia(profile.extname)) {
-                continue;
-            }
-            const std::string composed = ComposeOptions(profile);
-            const std::string options = ApplyLetterbox(composed, 1, 160, 120);
-            const bool audioOnly = options.find("-vn 1") != std::string::npos;
-            std::vector<std::pair<std::string, std::string>> passes{{options, "out." + profile.extname}};
-            if (profile.extname == "dpg") {  // an audio pass and a video pass
-                passes = {{options + "-vn 1 ", "out.dpg.mp2"}, {options + "-an ", "out.dpg.yuv"}};
-            }
-            for (const auto& [passOptions, output] : passes) {
-                const std::string label = profile.name + " -> " + output + ": " + passOptions;
-                std::filesystem::remove(dir_ / output);
-                ParseOutcome outcome = Prepare(passOptions, output);
-                ASSERT_EQ(outcome.result, 0) << label << "\n" << outcome.errors;
-                TestHost host;
-                const RunOutcome run = RunPiece(*outcome.ctx, host);
-                ASSERT_EQ(run.result, 0) << label << "\n" << run.errors;
-                if (output.ends_with(".yuv")) {  // raw elementary stream, nothing to probe
-                    EXPECT_GT(std::filesystem::file_size(dir_ / output), 0u) << label;
-                    continue;
-                }
-                const ProbeResult probe = Probe((dir_ / output).string());
-                ASSERT_TRUE(probe.opened) << label;
-                const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
-                ASSERT_NE(audio, nullptr) << label;
-                EXPECT_NEAR(audio->duration, 2.0, 0.35) << label;
-                const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
-                if (audioOnly || output.ends_with(".mp2")) {
-                    EXPECT_EQ(video, nullptr) << label;
-                    continue;
-                }
-                ASSERT_NE(video, nullptr) << label;
-                EXPECT_NEAR(video->duration, 2.0, 0.35) << label;
-                const auto [width, height] = RequestedSize(composed);
-                if (width > 0 && height > 0) {
-                    EXPECT_EQ(video->width, width) << label;
-                    EXPECT_EQ(video->height, height) << label;
-                }
-            }
-            ++converted;
+TEST_P(ShippedProfileTest, Converts) {
+    const ConvertSetting& profile = GetParam().profile;
+    const std::string composed = ComposeOptions(profile);
+    const std::string options = ApplyLetterbox(composed, 1, 160, 120);
+    const bool audioOnly = options.find("-vn 1") != std::string::npos;
+    std::vector<std::pair<std::string, std::string>> passes{{options, "out." + profile.extname}};
+    if (profile.extname == "dpg") {  // an audio pass and a video pass
+        passes = {{options + "-vn 1 ", "out.dpg.mp2"}, {options + "-an ", "out.dpg.yuv"}};
+    }
+    for (const auto& [passOptions, output] : passes) {
+        const std::string label = output + ": " + passOptions;
+        std::filesystem::remove(dir_ / output);
+        ParseOutcome outcome = Prepare(passOptions, output);
+        ASSERT_EQ(outcome.result, 0) << label << "\n" << outcome.errors;
+        TestHost host;
+        const RunOutcome run = RunPiece(*outcome.ctx, host);
+        ASSERT_EQ(run.result, 0) << label << "\n" << run.errors;
+        if (output.ends_with(".yuv")) {  // raw elementary stream, nothing to probe
+            EXPECT_GT(std::filesystem::file_size(dir_ / output), 0u) << label;
+            continue;
+        }
+        const ProbeResult probe = Probe((dir_ / output).string());
+        ASSERT_TRUE(probe.opened) << label;
+        const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+        ASSERT_NE(audio, nullptr) << label;
+        EXPECT_NEAR(audio->duration, 2.0, 0.35) << label;
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        if (audioOnly || output.ends_with(".mp2")) {
+            EXPECT_EQ(video, nullptr) << label;
+            continue;
+        }
+        ASSERT_NE(video, nullptr) << label;
+        EXPECT_NEAR(video->duration, 2.0, 0.35) << label;
+        const auto [width, height] = RequestedSize(composed);
+        if (width > 0 && height > 0) {
+            EXPECT_EQ(video->width, width) << label;
+            EXPECT_EQ(video->height, height) << label;
         }
     }
-    EXPECT_GT(converted, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedProfileTest, ::testing::ValuesIn(ShippedProfiles()), ProfileName);
 
 }  // namespace
 }  // namespace vidmill::test
