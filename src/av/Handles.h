@@ -26,8 +26,12 @@ struct OutputFormatDeleter {
 struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_free_context(ctx); }
 };
+// Frees a codec context. An open SVT-AV1 encoder waits at close for the end of its
+// stream, so one that never got it (a request parsed but not run, a stopped job) is
+// told the stream ended and drained first; otherwise its close never returns.
+void FreeCodecContext(AVCodecContext* ctx);
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+    void operator()(AVCodecContext* ctx) const { FreeCodecContext(ctx); }
 };
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }

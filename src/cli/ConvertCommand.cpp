@@ -148,13 +148,9 @@ public:
             view.Probing(i, inputs.size());
             const InputFile& input = inputs[i];
             std::string reason;
-            const int id = manager_.AddTask(fs::path(input.path).filename().string(), input.path, profile, &reason);
+            const int id =
+                manager_.AddConvertibleTask(fs::path(input.path).filename().string(), input.path, profile, &reason);
             VideoTask* task = manager_.FindTask(id);
-            if (task != nullptr && task->media.hasVideo == 0 && task->media.hasAudio == 0) {
-                manager_.RemoveTask(id);
-                task = nullptr;
-                reason = "no audio or video stream";
-            }
             if (task == nullptr) {
                 NotConverted(input, reason);
                 continue;

@@ -55,6 +55,20 @@ int CVideoManager::AddTask(const std::string& name, const std::string& path, con
     return lastId_;
 }
 
+int CVideoManager::AddConvertibleTask(const std::string& name, const std::string& path,
+                                      const ConvertSetting& profile, std::string* reason) {
+    const int id = AddTask(name, path, profile, reason);
+    const VideoTask* task = FindTask(id);
+    if (task != nullptr && task->media.hasVideo == 0 && task->media.hasAudio == 0) {
+        RemoveTask(id);
+        if (reason != nullptr) {
+            *reason = "no audio or video stream";
+        }
+        return 0;
+    }
+    return id;
+}
+
 VideoTask* CVideoManager::FindTask(int id) {
     const int index = IndexOfTask(id);
     return index < 0 ? nullptr : tasks_[static_cast<size_t>(index)].get();

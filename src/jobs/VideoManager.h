@@ -32,6 +32,10 @@ public:
     // when the file cannot be probed (*reason then says why, when asked for).
     int AddTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
                 std::string* reason = nullptr);
+    // AddTask for the front ends: a file that probes but holds neither audio nor video
+    // could only fail, so it gives no task either (0, "no audio or video stream").
+    int AddConvertibleTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
+                           std::string* reason = nullptr);
     VideoTask* FindTask(int id);
     int IndexOfTask(int id) const;
     // Stops the task's job (deleting unfinished output when the settings ask for it),

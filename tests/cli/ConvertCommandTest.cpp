@@ -167,7 +167,7 @@ TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {
         {{"convert", "--subtitle", (dir / "none.srt").string(), file}, "no subtitle file"},
         {{"convert", "--profile", "mp3 audo", file}, "MP3 Audio (prof_mp3)"},
         {{"convert", "--profile", "prof_mp3", "--size", "320x240", file}, "has no frame size to choose"},
-        {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, vb"},
+        {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, qscale, pix_fmt"},
         {{"frobnicate"}, "usage: vidmill-cli"},
         {{"profiles", "extra"}, "profiles takes no arguments"},
     };

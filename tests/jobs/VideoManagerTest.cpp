@@ -133,6 +133,22 @@ TEST_F(TaskManagerTest, AddTaskProbesTheFileAndNumbersTasksFromOne) {
     EXPECT_EQ(manager_.IndexOfTask(4), -1);
 }
 
+// A file that probes but has nothing to convert gives the front ends no task.
+TEST_F(TaskManagerTest, AConvertibleTaskNeedsAudioOrVideo) {
+    ClipSpec spec;
+    spec.video_codec.clear();
+    spec.audio_codec.clear();
+    spec.subtitle_text = "only words";
+    const std::string words = Path("words.mkv");
+    ASSERT_TRUE(GenerateClip(words, spec));
+    std::string reason;
+    EXPECT_EQ(manager_.AddConvertibleTask("words.mkv", words, AviProfile(), &reason), 0);
+    EXPECT_EQ(reason, "no audio or video stream");
+    EXPECT_TRUE(manager_.tasks().empty());
+    EXPECT_EQ(manager_.AddConvertibleTask("clip.mp4", Clips().clip, AviProfile(), &reason), 2);
+    EXPECT_EQ(manager_.tasks().size(), 1U);
+}
+
 TEST_F(TaskManagerTest, TwoOfFiveRunAndACompletedTaskHandsItsSlotToTheNextInTheSamePoll) {
     TaskLimit limit(2);
     const std::vector<int> ids = AddTasks(5);

@@ -90,16 +90,17 @@ void ParamPanelTest::twoTasksWithDifferentVideoQuality() {
     // Mixed: the list keeps the level it showed.
     QCOMPARE(s.params.VideoQualityList()->currentIndex(), 4);
     QCOMPARE(s.params.Merged().profile.parameters.size(), s.Task(0).profile.parameters.size());
+    // The profile's video quality list holds quantiser levels (2, 3, 4, 6, 8 from highest).
     s.params.OnVideoQualityChosen(1);
-    QCOMPARE(Value(s.Task(0), "vb"), std::string("1500"));
-    QCOMPARE(Value(s.Task(1), "vb"), std::string("1500"));
+    QCOMPARE(Value(s.Task(0), "qscale"), std::string("3"));
+    QCOMPARE(Value(s.Task(1), "qscale"), std::string("3"));
     QCOMPARE(s.params.VideoQualityList()->currentIndex(), 1);
-    // A value off the list shows as a custom entry in kbit/s.
-    SetParameterByKey(s.Task(0).profile, "vb", "1100");
+    // A value off the list shows as a custom entry with the value as it is.
+    SetParameterByKey(s.Task(0).profile, "qscale", "5");
     s.list.List()->clearSelection();
     s.list.List()->SetRowSelected(0, true);
     s.Reshow();
-    QCOMPARE(s.params.VideoQualityList()->currentText(), QStringLiteral("Custom - (1100)"));
+    QCOMPARE(s.params.VideoQualityList()->currentText(), QStringLiteral("Custom - (5)"));
 }
 
 void ParamPanelTest::qualityFromTheTargetList() {
@@ -108,7 +109,7 @@ void ParamPanelTest::qualityFromTheTargetList() {
     // A profile without "vb" but with "target" lists the target texts.
     SubParameters* vb = nullptr;
     for (SubParameters& param : profile.parameters) {
-        vb = param.key == "vb" ? &param : vb;
+        vb = param.name == "vb" ? &param : vb;
     }
     if (vb != nullptr) {
         vb->key = "b_unused";

@@ -193,14 +193,8 @@ bool CListWnd::AddFileRow(const QString& path, QString* reason) {
         return false;
     }
     std::string why;
-    const int id = tasks_.AddTask(file.substr(slash + 1), file, core_.currentProfile(), &why);
+    const int id = tasks_.AddConvertibleTask(file.substr(slash + 1), file, core_.currentProfile(), &why);
     VideoTask* task = tasks_.FindTask(id);
-    if (task != nullptr && task->media.hasVideo == 0 && task->media.hasAudio == 0) {
-        // Probed, but nothing in it to convert.
-        tasks_.RemoveTask(id);
-        task = nullptr;
-        why = "no audio or video stream";
-    }
     if (task == nullptr) {
         if (reason != nullptr) {
             *reason = QString::fromStdString(why);
