@@ -15,6 +15,22 @@ namespace {
 
 QString UniqueName() { return QStringLiteral("vidmill-test-") + QUuid::createUuid().toString(QUuid::Id128); }
 
+// The built program copied into a program folder of its own.
+std::filesystem::path CopyProgramInto(const test::UiProgramFolder& folder) {
+    const std::filesystem::path program = folder.dir() / "vidmill";
+    std::filesystem::copy_file(test::BuiltProgramFolder() + "vidmill", program);
+    return program;
+}
+
+// Runs the program off screen with its lock and socket in the test's folder.
+QProcessEnvironment ProgramEnvironment(const test::UiProgramFolder& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.dir().path().string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.dir().path().string()));
+    return env;
+}
+
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -72,12 +88,8 @@ void SingleInstanceTest::commandLineFiles() {
 void SingleInstanceTest::secondProgramStartEndsWithoutALogLine() {
     // A program folder of its own, with the lock and socket in the test's folder.
     test::UiProgramFolder folder;
-    const std::filesystem::path program = folder.dir() / "vidmill";
-    std::filesystem::copy_file(test::BuiltProgramFolder() + "vidmill", program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.dir().path().string()));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.dir().path().string()));
+    const std::filesystem::path program = CopyProgramInto(folder);
+    const QProcessEnvironment env = ProgramEnvironment(folder);
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -103,12 +115,8 @@ void SingleInstanceTest::secondProgramStartEndsWithoutALogLine() {
 
 void SingleInstanceTest::terminatedProgramShutsDownInOrder() {
     test::UiProgramFolder folder;
-    const std::filesystem::path program = folder.dir() / "vidmill";
-    std::filesystem::copy_file(test::BuiltProgramFolder() + "vidmill", program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(folder.dir().path().string()));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder.dir().path().string()));
+    const std::filesystem::path program = CopyProgramInto(folder);
+    const QProcessEnvironment env = ProgramEnvironment(folder);
 
     QProcess running;
     running.setProcessEnvironment(env);
