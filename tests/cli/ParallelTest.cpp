@@ -46,8 +46,10 @@ protected:
         WriteFileBytes(tools_ / "home" / ".parallel" / "will-cite", "");
         WriteScript(tools_ / "vidmill-cli",
                     "#!/bin/sh\nexec '" + CliPath() + "' --program-folder '" + program_.path() + "' \"$@\"\n");
-        // Plays ssh: drops the machine's name and runs the command in the home folder.
-        WriteScript(tools_ / "fake-ssh", "#!/bin/sh\nshift\n[ \"$1\" = \"--\" ] && shift\ncd \"$HOME\" && exec /bin/sh -c \"$*\"\n");
+        // Plays ssh: drops the machine's name and runs the command in the home folder, with
+        // SHELL set as a login on the other machine sets it (parallel's remote side needs it).
+        WriteScript(tools_ / "fake-ssh", "#!/bin/sh\nshift\n[ \"$1\" = \"--\" ] && shift\n"
+                                         "cd \"$HOME\" && SHELL=/bin/sh exec /bin/sh -c \"$*\"\n");
         fs::create_directories(videos_ / "holiday");
         ClipSpec spec;
         spec.seconds = 1.0;
