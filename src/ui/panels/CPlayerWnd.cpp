@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QToolTip>
+#include <algorithm>
 
 namespace vidmill {
 
@@ -74,7 +75,7 @@ CPlayerWnd::CPlayerWnd(AppSettings& settings, const LangMgr& languages, CVideoMa
     volume_->setGeometry(UnitRect(81, 115, 49, 11));
     volume_->setRange(0, 100);
     volume_->setValue(settings_.voice_volume);
-    volume_->setToolTip(QString::asprintf("%d%%", volume_->value()));
+    ShowVolumeTip();
     SetTime(0);
     ShowPlayButton(false);
     ShowSoundButton();
@@ -93,13 +94,7 @@ CPlayerWnd::CPlayerWnd(AppSettings& settings, const LangMgr& languages, CVideoMa
     connect(position_, &CJumpSlider::scrolled, this, &CPlayerWnd::OnPositionScrolled);
     connect(position_, &CJumpSlider::released, this, &CPlayerWnd::OnPositionReleased);
     connect(volume_, &CJumpSlider::released, this, &CPlayerWnd::OnVolumeReleased);
-    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
-        const int span = std::max(1, volume_->maximum() - volume_->minimum());
-        volume_->setToolTip(QString::asprintf("%d%%", (value - volume_->minimum()) * 100 / span));
-        if (volume_->isSliderDown() && volume_->isVisible()) {
-            QToolTip::showText(QCursor::pos(), volume_->toolTip(), volume_);
-        }
-    });
+    connect(volume_, &QSlider::valueChanged, this, &CPlayerWnd::ShowVolumeTip);
 }
 
 CPlayerWnd::~CPlayerWnd() {
@@ -281,6 +276,15 @@ void CPlayerWnd::ShowSoundButton() {
     sound_->SetBitmaps(
         LoadButtonStrip(QLatin1String(settings_.voice_enable ? "player_mute" : "player_sound"), kButtonFrame));
     sound_->SetTooltipText(Tip(settings_.voice_enable ? "tip_player_voice_no" : "tip_player_voice"));
+}
+
+void CPlayerWnd::ShowVolumeTip() {
+    // The position as a percentage of the range, shown at once while the thumb is dragged.
+    const int span = std::max(1, volume_->maximum() - volume_->minimum());
+    volume_->setToolTip(QString::asprintf("%d%%", (volume_->value() - volume_->minimum()) * 100 / span));
+    if (volume_->isSliderDown() && volume_->isVisible()) {
+        QToolTip::showText(QCursor::pos(), volume_->toolTip(), volume_);
+    }
 }
 
 void CPlayerWnd::SetTime(int seconds) {

@@ -79,6 +79,7 @@ private:
     void ShowStill();
     void ShowPlayButton(bool pause);
     void ShowSoundButton();
+    void ShowVolumeTip();
     void SetTime(int seconds);
     QString Tip(const char* key) const;
 
