@@ -4,6 +4,11 @@
 - icons/buttons/NAME.svg: the button bar's four-state strips, 128 x 32: frames of 32 x 32
   for normal, mouse over, pressed and disabled, side by side. The disabled frame draws
   the same pictogram in greys (no filters: the toolkit's SVG renderer has none).
+- icons/buttons/player_*.svg: the player panel's strips in the same layout (shown at
+  24 x 24 a frame): play, pause, stop, sound on (speaker with waves), sound off (speaker
+  without waves) and snapshot.
+- devicepic/device.bmp: the player's still picture while no source is shown, 192 x 144,
+  24-bit: a screen with a play sign on a dark gradient.
 - icons/vidmill.svg: the program icon, 256 x 256.
 - icons/about.svg: the about box's side picture, 93 x 223: a film strip on the icon's
   gradient with a play sign.
@@ -37,6 +42,8 @@ COLOURS = {  # role -> (normal colour, disabled grey)
     "gear_light": ("#8fa2ba", "#c4c4c4"),
     "white": ("#ffffff", "#f2f2f2"),
     "outline": ("#00000040", "#00000020"),
+    "media": ("#2f5f98", "#a5a5a5"),
+    "media_light": ("#6f9fd8", "#c4c4c4"),
 }
 
 
@@ -102,6 +109,40 @@ def pictogram(name, d, uid):
         return disc(d, uid, "red") + f'<rect x="11" y="11" width="10" height="10" rx="1.5" fill="{colour("white", d)}"/>'
     if name == "options":
         return gear(d, uid)
+    if name.startswith("player_"):
+        return player_pictogram(name[len("player_"):], d, uid)
+    raise ValueError(name)
+
+
+def speaker(d, uid):
+    return (f'<defs>{gradient("k" + uid, colour("media_light", d), colour("media", d))}</defs>'
+            f'<path d="M5 12.5h5l7-6v19l-7-6h-5z" fill="url(#k{uid})" stroke="{colour("media", d)}" '
+            f'stroke-width="1.2" stroke-linejoin="round"/>')
+
+
+def player_pictogram(name, d, uid):
+    """The player's pictograms: flat shapes in the media blue."""
+    fill = f'fill="url(#m{uid})" stroke="{colour("media", d)}" stroke-width="1.2" stroke-linejoin="round"'
+    defs = f'<defs>{gradient("m" + uid, colour("media_light", d), colour("media", d))}</defs>'
+    if name == "play":
+        return defs + f'<path d="M10 6.5l15 9.5-15 9.5z" {fill}/>'
+    if name == "pause":
+        return defs + f'<rect x="8.5" y="7" width="5.5" height="18" rx="1.2" {fill}/>' \
+                      f'<rect x="18" y="7" width="5.5" height="18" rx="1.2" {fill}/>'
+    if name == "stop":
+        return defs + f'<rect x="8" y="8" width="16" height="16" rx="2" {fill}/>'
+    if name == "sound":
+        waves = "".join(
+            f'<path d="M{x} {16 - r}a{r} {r} 0 0 1 0 {2 * r}" fill="none" stroke="{colour("media", d)}" '
+            f'stroke-width="1.8" stroke-linecap="round"/>' for x, r in ((20, 4), (22.5, 7.5)))
+        return speaker(d, uid) + waves
+    if name == "mute":
+        return speaker(d, uid)
+    if name == "snap":
+        return (defs + f'<path d="M4.5 11a2 2 0 0 1 2-2h4l2-3h7l2 3h4a2 2 0 0 1 2 2v12a2 2 0 0 1-2 2h-19'
+                       f'a2 2 0 0 1-2-2z" {fill}/>'
+                       f'<circle cx="16" cy="16.5" r="5" fill="{colour("white", d)}" stroke="{colour("media", d)}" '
+                       f'stroke-width="1.2"/><circle cx="16" cy="16.5" r="2.5" fill="{colour("media_light", d)}"/>')
     raise ValueError(name)
 
 
@@ -194,9 +235,52 @@ def about_picture():
     return "".join(parts)
 
 
+def device_picture(width=192, height=144):
+    """Rows of 24-bit pixels, bottom row first as BMP files keep them."""
+    screen = (36, 24, width - 36, height - 40)
+    play = [(width / 2 - 14, 46), (width / 2 - 14, 82), (width / 2 + 17, 64)]
+
+    def inside_play(x, y):
+        (ax, ay), (bx, by), (cx, cy) = play
+        def side(px, py, qx, qy):
+            return (qx - px) * (y - py) - (qy - py) * (x - px)
+        s1, s2, s3 = side(ax, ay, bx, by), side(bx, by, cx, cy), side(cx, cy, ax, ay)
+        return (s1 <= 0 and s2 <= 0 and s3 <= 0) or (s1 >= 0 and s2 >= 0 and s3 >= 0)
+
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            t = y / (height - 1)
+            r, g, b = int(20 + 18 * t), int(34 + 30 * t), int(58 + 48 * t)
+            left, top, right, bottom = screen
+            if left - 3 <= x < right + 3 and top - 3 <= y < bottom + 3:
+                r, g, b = 190, 200, 214
+            if left <= x < right and top <= y < bottom:
+                u = (y - top) / (bottom - top)
+                r, g, b = int(40 + 30 * u), int(96 + 40 * u), int(170 + 40 * u)
+                if inside_play(x, y):
+                    r, g, b = 255, 255, 255
+            if width / 2 - 22 <= x < width / 2 + 22 and bottom + 3 <= y < bottom + 14 and abs(x - width / 2) < 6 + (y - bottom) * 1.4:
+                r, g, b = 160, 170, 186
+            row += bytes((b, g, r))
+        row += bytes((-len(row)) % 4)
+        rows.append(bytes(row))
+    image = b"".join(rows)
+    header = b"BM" + (54 + len(image)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") + \
+        (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(4) + len(image).to_bytes(4, "little") + \
+        (2835).to_bytes(4, "little") * 2 + bytes(8)
+    return header + info + image
+
+
 def main():
     os.makedirs(os.path.join(OUT, "buttons"), exist_ok=True)
-    for name in ("add_file", "add_dir", "delete", "start", "pause", "stop", "options"):
+    os.makedirs(os.path.join("data", "devicepic"), exist_ok=True)
+    with open(os.path.join("data", "devicepic", "device.bmp"), "wb") as out:
+        out.write(device_picture())
+    for name in ("add_file", "add_dir", "delete", "start", "pause", "stop", "options", "player_play",
+                 "player_pause", "player_stop", "player_sound", "player_mute", "player_snap"):
         with open(os.path.join(OUT, "buttons", name + ".svg"), "w", encoding="utf-8") as out:
             out.write(strip(name))
     with open(os.path.join(OUT, "vidmill.svg"), "w", encoding="utf-8") as out:

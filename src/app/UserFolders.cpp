@@ -78,4 +78,12 @@ std::string DefaultVideoFolder() {
     return ProgramFolder();
 }
 
+std::string DefaultPictureFolder() {
+    std::string folder = XdgUserFolder(UserFolder::Pictures);
+    if (!folder.empty()) {
+        return folder;
+    }
+    return IsFolder(Home()) ? Home() : ProgramFolder();
+}
+
 }  // namespace vidmill

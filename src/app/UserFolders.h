@@ -15,4 +15,8 @@ std::string XdgUserFolder(UserFolder kind);
 // documents folder, else the home folder, else the program folder.
 std::string DefaultVideoFolder();
 
+// The default folder for player snapshots: the pictures folder, else the home folder,
+// else the program folder.
+std::string DefaultPictureFolder();
+
 }  // namespace vidmill

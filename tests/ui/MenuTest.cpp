@@ -156,13 +156,13 @@ void MenuTest::commandsWithoutTheirPanelsStayDisabled() {
     CommandTable& commands = frame.Commands();
     commands.Update();
     // Dialogs that do not exist yet, and task commands of the empty task list.
-    for (const int id : {cmd::kOptions, cmd::kUpdate, cmd::kStart, cmd::kDelete, cmd::kEmpty}) {
+    for (const int id : {cmd::kUpdate, cmd::kStart, cmd::kDelete, cmd::kEmpty, cmd::kProperty}) {
         QVERIFY2(!commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
         QVERIFY(!commands.Execute(id));
     }
     // Adding files needs no rows.
     for (const int id : {cmd::kShowMenu, cmd::kHelp, cmd::kSupport, cmd::kExit, cmd::kTrayOpen, cmd::kSkinAroma,
-                         cmd::kAbout, cmd::kAddFile, cmd::kAddDir}) {
+                         cmd::kAbout, cmd::kAddFile, cmd::kAddDir, cmd::kOptions}) {
         QVERIFY2(commands.Action(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // Languages past the eleventh have no handler.

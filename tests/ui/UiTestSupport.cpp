@@ -21,7 +21,7 @@ QString TakeWarning(QWidget* window) {
 std::string BuiltProgramFolder() { return VIDMILL_PROGRAM_DIR "/"; }
 
 UiProgramFolder::UiProgramFolder() {
-    for (const char* folder : {"lang", "profiles", "icons", "manual"}) {
+    for (const char* folder : {"lang", "profiles", "icons", "devicepic", "manual"}) {
         std::filesystem::create_directory_symlink(BuiltProgramFolder() + folder, dir_ / folder);
     }
     setenv("XDG_VIDEOS_DIR", dir_.path().c_str(), 1);

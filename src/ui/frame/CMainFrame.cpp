@@ -91,7 +91,7 @@ void CMainFrame::CreatePanels() {
     mainWnd_ = new CMainWnd(core_, *this, client_);
     mainWnd_->BindCommands(commands_);
     paramWnd_ = new CParamWnd(core_, tasks_, client_);
-    playerWnd_ = new CPlayerWnd(client_);
+    playerWnd_ = new CPlayerWnd(settings_, Languages(), tasks_, client_);
     listWnd_->SetPanels(paramWnd_, playerWnd_);
     notifier_ = new BatchNotifier(this);
     listWnd_->SetNotifier(notifier_);

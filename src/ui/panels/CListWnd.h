@@ -78,6 +78,9 @@ public:
     void PauseSelected();
     void StopChecked();
     void StopSelected();
+    // The media properties of the first selected row's task, modal; previous and next
+    // move the selection along.
+    void ShowProperties();
     // The task ids of the selected rows in row order.
     std::vector<int> SelectedIds() const;
 

@@ -6,6 +6,7 @@
 #include "app/DesktopShell.h"
 #include "controls/LangText.h"
 #include "core/VidmillCore.h"
+#include "dialogs/CPropertyDlg.h"
 #include "frame/CommandIds.h"
 #include "frame/PopupMenu.h"
 #include "frame/MenuResources.h"
@@ -96,8 +97,9 @@ bool CListWnd::IsCommandEnabled(int id) const {
     case cmd::kDestFile:
     case cmd::kPlayOutput:
         return oneCompletedSelected();
+    case cmd::kProperty:
+        return selectedCount() == 1;
     default:
-        // The media properties dialog is not part of this panel yet.
         return false;
     }
 }
@@ -141,6 +143,9 @@ void CListWnd::OnCommand(int id, const QString& outputFolder) {
     case cmd::kDestFile:
     case cmd::kPlayOutput:
         OpenOutput(id == cmd::kDestFile);
+        break;
+    case cmd::kProperty:
+        ShowProperties();
         break;
     default:
         break;
@@ -223,6 +228,24 @@ void CListWnd::StopChecked() {
 void CListWnd::StopSelected() {
     tasks_.StopTasks(RowIds(false));
     RefreshRows();
+}
+
+void CListWnd::ShowProperties() {
+    int first = -1;
+    for (int row = 0; row < list_->RowCount() && first < 0; ++row) {
+        first = list_->IsRowSelected(row) ? row : -1;
+    }
+    if (first < 0) {
+        return;
+    }
+    PropertyRows rows{[this](int row) -> const VideoTask* { return TaskOfRow(row); },
+                      [this](int row) {
+                          list_->clearSelection();
+                          list_->SetRowSelected(row, true);
+                          list_->scrollToItem(list_->Row(row));
+                      }};
+    CPropertyDlg dialog(core_.languages(), std::move(rows), first, list_->RowCount(), this);
+    dialog.exec();
 }
 
 void CListWnd::OpenOutput(bool folder) {

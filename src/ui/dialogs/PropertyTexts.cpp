@@ -1,0 +1,44 @@
+#include "PropertyTexts.h"
+
+#include "app/TextFormat.h"
+#include "jobs/VideoTask.h"
+
+#include <cstdio>
+
+namespace vidmill {
+
+namespace {
+
+std::string Pair(const std::string& first, const std::string& second) { return first + " + " + second; }
+
+std::string BitRate(int bitsPerSecond) { return FormatThousands(bitsPerSecond) + " bps"; }
+
+}  // namespace
+
+PropertyTexts MakePropertyTexts(const VideoTask& task) {
+    const MediaInfo& media = task.media;
+    PropertyTexts texts;
+    texts[0] = media.formatName;
+    texts[1] = task.durationText;
+    texts[2] = FormatFileSize(media.fileSize);
+    texts[3] = task.path;
+    texts[4] = FormatFileTime(task.path).value_or(std::string());
+    if (media.hasVideo) {
+        char rate[64];
+        std::snprintf(rate, sizeof rate, "%.2f fps", static_cast<double>(media.frameRate));
+        texts[5] = Pair(media.videoCodec, media.pixelFormat);
+        texts[6] = BitRate(media.videoBitRate);
+        texts[7] = std::to_string(media.width) + "*" + std::to_string(media.height) + " pixels";
+        texts[8] = rate;
+    }
+    if (media.hasAudio) {
+        texts[9] = Pair(media.audioCodec, media.sampleFormat);
+        texts[10] = BitRate(media.audioBitRate);
+        texts[11] = std::to_string(media.bitsPerSample);
+        texts[12] = std::to_string(media.sampleRate) + " Hz";
+        texts[13] = std::to_string(media.channels);
+    }
+    return texts;
+}
+
+}  // namespace vidmill
