@@ -40,9 +40,9 @@ public:
     virtual void Stop() = 0;
     virtual int Pause() { return 0; }
     virtual int Resume() { return 0; }
-    // True when a library log line whose logging object is source belongs to this job
-    // (source null: a line that only the logging thread identifies).
-    virtual bool IsLogSource(const void* /*source*/) const { return false; }
+    // True when a library log line of level whose logging object is source belongs to
+    // this job (source null: a line that only the logging thread identifies).
+    virtual bool IsLogSource(const void* /*source*/, int /*level*/) const { return false; }
     virtual float GetProgress() const { return progress_.load(); }
 
     int State() const { return state_.load(); }

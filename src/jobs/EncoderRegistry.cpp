@@ -90,10 +90,10 @@ void EncoderRegistry::RemoveAllEncoders() {
     }
 }
 
-void EncoderRegistry::CollectLogOwners(const void* source, std::vector<int>& jobIds) const {
+void EncoderRegistry::CollectLogOwners(const void* source, int level, std::vector<int>& jobIds) const {
     std::lock_guard lock(mutex_);
     for (const auto& [id, encoder] : encoders_) {
-        if (encoder->IsLogSource(source)) {
+        if (encoder->IsLogSource(source, level)) {
             jobIds.push_back(id);
         }
     }

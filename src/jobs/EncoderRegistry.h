@@ -45,8 +45,9 @@ public:
     // RemoveEncoder for every job, in id order.
     void RemoveAllEncoders();
 
-    // Appends the ids of the jobs whose encoders claim a log line of source. Any thread.
-    void CollectLogOwners(const void* source, std::vector<int>& jobIds) const;
+    // Appends the ids of the jobs whose encoders claim a log line of source and level.
+    // Any thread.
+    void CollectLogOwners(const void* source, int level, std::vector<int>& jobIds) const;
 
 private:
     EncoderFactory factory_;

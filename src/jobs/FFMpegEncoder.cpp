@@ -59,9 +59,9 @@ int CFFMpegEncoder::Resume() {
     return 0;
 }
 
-bool CFFMpegEncoder::IsLogSource(const void* source) const {
+bool CFFMpegEncoder::IsLogSource(const void* source, int level) const {
     const int state = state_.load();
-    return (state == kEncoderRunning || state == kEncoderPaused) && log_sources_.Claims(source);
+    return (state == kEncoderRunning || state == kEncoderPaused) && log_sources_.Claims(source, level);
 }
 
 void CFFMpegEncoder::SetProgress(float percent) { progress_ = ScaleProgress(percent); }

@@ -36,7 +36,7 @@ public:
     // job that has not ended.
     int Pause() override;
     int Resume() override;
-    bool IsLogSource(const void* source) const override;
+    bool IsLogSource(const void* source, int level) const override;
 
     // The transcoder's view of the job (worker thread).
     void SetProgress(float percent) override;

@@ -76,8 +76,8 @@ void CHelixEncoder::CancelEncoding() {
     }
 }
 
-bool CHelixEncoder::IsLogSource(const void* source) const {
-    return source == static_cast<const CEncoder*>(this) || logSources_.Claims(source);
+bool CHelixEncoder::IsLogSource(const void* source, int level) const {
+    return source == static_cast<const CEncoder*>(this) || logSources_.Claims(source, level);
 }
 
 int CHelixEncoder::Open() {

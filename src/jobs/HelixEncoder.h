@@ -39,7 +39,7 @@ public:
     // Cancels the encoding and waits for the worker; state 6.
     void Stop() override;
     // Lines logged by the worker, and by the reader's container and decoders.
-    bool IsLogSource(const void* source) const override;
+    bool IsLogSource(const void* source, int level) const override;
 
     // Reader operations, as the input plug-in calls them: opening and closing also keep
     // the reader's log sources; a picture read gets the job's subtitles.

@@ -1,9 +1,12 @@
 #include "jobs/JobLogSources.h"
 
+#include "av/AvLibrary.h"
+#include "av/AvLog.h"
 #include "media/FFMpegReader.h"
 #include "transcoder/TranscodeContext.h"
 
 #include <algorithm>
+#include <set>
 
 namespace vidmill {
 namespace {
@@ -32,7 +35,47 @@ void AddContainer(std::vector<const void*>& sources, const AVFormatContext* cont
     }
 }
 
+// The levels of the jobs that set their own; the most detailed one is the library
+// log's route ceiling, so that lines above the library's level are only formatted
+// while some job wants them.
+class JobLevels {
+public:
+    void Replace(std::optional<int> old_level, std::optional<int> new_level) {
+        std::lock_guard lock(mutex_);
+        if (old_level) {
+            levels_.erase(levels_.find(*old_level));
+        }
+        if (new_level) {
+            levels_.insert(*new_level);
+        }
+        av::SetRouteCeiling(levels_.empty() ? av::kLogAlways : *levels_.rbegin());
+    }
+
+private:
+    std::mutex mutex_;
+    std::multiset<int> levels_;
+};
+
+JobLevels& Levels() {
+    static JobLevels levels;
+    return levels;
+}
+
 }  // namespace
+
+JobLogSources::~JobLogSources() { SetLevel(std::nullopt); }
+
+void JobLogSources::SetLevel(std::optional<int> level) {
+    std::optional<int> old_level;
+    {
+        std::lock_guard lock(mutex_);
+        old_level = level_;
+        level_ = level;
+    }
+    if (old_level != level) {
+        Levels().Replace(old_level, level);
+    }
+}
 
 JobLogSources::WorkerScope::WorkerScope(const JobLogSources& sources) { t_worker_job = &sources; }
 
@@ -55,8 +98,11 @@ void JobLogSources::Collect(const TranscodeContext& ctx) {
     for (const av::CodecContextPtr& defaults : ctx.codec_defaults) {
         AddCodec(sources, defaults.get());
     }
-    std::lock_guard lock(mutex_);
-    sources_ = std::move(sources);
+    {
+        std::lock_guard lock(mutex_);
+        sources_ = std::move(sources);
+    }
+    SetLevel(ctx.log_level);
 }
 
 void JobLogSources::Collect(const FFMpegReader& reader) {
@@ -70,19 +116,22 @@ void JobLogSources::Collect(const FFMpegReader& reader) {
 }
 
 void JobLogSources::Clear() {
-    std::lock_guard lock(mutex_);
-    sources_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        sources_.clear();
+    }
+    SetLevel(std::nullopt);
 }
 
-bool JobLogSources::Claims(const void* source) const {
-    if (t_worker_job == this) {
-        return true;
-    }
-    if (source == nullptr) {
+bool JobLogSources::Claims(const void* source, int level) const {
+    if (t_worker_job != this && source == nullptr) {
         return false;
     }
     std::lock_guard lock(mutex_);
-    return std::find(sources_.begin(), sources_.end(), source) != sources_.end();
+    if (level > level_.value_or(av::GetLogLevel())) {
+        return false;
+    }
+    return t_worker_job == this || std::find(sources_.begin(), sources_.end(), source) != sources_.end();
 }
 
 }  // namespace vidmill

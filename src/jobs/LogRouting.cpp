@@ -24,12 +24,12 @@ std::vector<const EncoderRegistry*>& Registries() {
     return registries;
 }
 
-void RouteLine(const void* source, const char* line) {
+void RouteLine(const void* source, int level, const char* line) {
     std::vector<int> owners;
     {
         std::lock_guard lock(RegistriesMutex());
         for (const EncoderRegistry* registry : Registries()) {
-            registry->CollectLogOwners(source, owners);
+            registry->CollectLogOwners(source, level, owners);
         }
     }
     for (const int jobId : owners) {

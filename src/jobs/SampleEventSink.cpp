@@ -36,7 +36,7 @@ HxtResult CSampleEventSink::HandleEvent(uint32_t type, const uint32_t* value, co
         // output belongs to the front end.
         static constexpr const char* kStarted = "Encoding started..\n";
         std::fputs(kStarted, stderr);
-        av::RouteLogLine(owner_, kStarted);
+        av::RouteLogLine(owner_, av::kLogAlways, kStarted);
         break;
     }
     case kHxtEventSecondPassProgress:

@@ -15,7 +15,7 @@ void PrintDiagnostic(const char* format, ...) {
     const std::string text = FormatTextV(format, args);
     va_end(args);
     std::fputs(text.c_str(), stderr);
-    av::RouteLogLine(nullptr, text.c_str());
+    av::RouteLogLine(nullptr, av::kLogAlways, text.c_str());
 }
 
 }  // namespace vidmill

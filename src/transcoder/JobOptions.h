@@ -70,7 +70,8 @@ struct JobOptions {
     int64_t verbose = 1;
     // The job's own library log level (-loglevel, or debug for -debug); empty
     // when not asked for. Parsing it changes no other job: the process's level
-    // stays, and vidmill-transcode, which runs one job, applies it.
+    // stays; the job's log takes its lines up to this level, and
+    // vidmill-transcode, which runs one job, makes it the process's level.
     std::optional<int> log_level;
 };
 

@@ -73,32 +73,51 @@ TEST(CodecLock, SerialisesOpensAndCloses) {
 }
 
 std::mutex g_routed_mutex;
-std::vector<std::pair<const void*, std::string>> g_routed;
+struct RoutedLine {
+    const void* source;
+    int level;
+    std::string text;
+    bool operator==(const RoutedLine&) const = default;
+};
+std::vector<RoutedLine> g_routed;
 
-void Collect(const void* source, const char* line) {
+void Collect(const void* source, int level, const char* line) {
     std::lock_guard lock(g_routed_mutex);
-    g_routed.emplace_back(source, line);
+    g_routed.push_back({source, level, line});
 }
 
-// Library lines at or below the library level reach the router with their logging
-// object, formatted; lines above it, and lines while no router is installed, do not.
-TEST(AvLog, RoutesLinesAtOrBelowTheLibraryLevel) {
+// Library lines at or below the library level, or within the route ceiling a job
+// asked for, reach the router with their logging object and level, formatted; only
+// the first are printed. Lines above both, and lines while no router is installed,
+// are not routed.
+TEST(AvLog, RoutesLinesWithinTheLibraryLevelOrTheRouteCeiling) {
     InitAvLibraries();
     const int level = GetLogLevel();
     SetLogLevel(kLogWarning);
     SetLogRouter(Collect);
     CodecContextPtr ctx(avcodec_alloc_context3(nullptr));
+    ::testing::internal::CaptureStderr();
     av_log(ctx.get(), AV_LOG_ERROR, "error %d\n", 7);
     av_log(ctx.get(), AV_LOG_WARNING, "warning\n");
     av_log(ctx.get(), AV_LOG_INFO, "info\n");
-    RouteLogLine(nullptr, "a message of our own\n");
+    SetRouteCeiling(kLogInfo);
+    av_log(ctx.get(), AV_LOG_INFO, "info for a job\n");
+    av_log(ctx.get(), AV_LOG_DEBUG, "debug\n");
+    SetRouteCeiling(kLogAlways);
+    av_log(ctx.get(), AV_LOG_INFO, "info again\n");
+    RouteLogLine(nullptr, kLogAlways, "a message of our own\n");
     SetLogRouter(nullptr);
     av_log(ctx.get(), AV_LOG_ERROR, "unrouted\n");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     SetLogLevel(level);
 
-    const std::vector<std::pair<const void*, std::string>> expected{
-        {ctx.get(), "error 7\n"}, {ctx.get(), "warning\n"}, {nullptr, "a message of our own\n"}};
+    const std::vector<RoutedLine> expected{{ctx.get(), kLogError, "error 7\n"},
+                                           {ctx.get(), kLogWarning, "warning\n"},
+                                           {ctx.get(), kLogInfo, "info for a job\n"},
+                                           {nullptr, kLogAlways, "a message of our own\n"}};
     EXPECT_EQ(g_routed, expected);
+    EXPECT_NE(printed.find("warning"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("info"), std::string::npos) << printed;
 }
 
 }  // namespace
