@@ -40,8 +40,9 @@ bool PrepareJob(VideoTask& task) {
     // apostrophe in its place.
     request.sourceName = task.name;
     std::replace(request.sourceName.begin(), request.sourceName.end(), '"', '\'');
-    request.sourceWidth = task.media.hasVideo != 0 ? DisplayWidth(task.media) : 0;
-    request.sourceHeight = task.media.hasVideo != 0 ? task.media.height : 0;
+    const PictureSize shown = task.media.hasVideo != 0 ? DisplaySize(task.media) : PictureSize{};
+    request.sourceWidth = shown.width;
+    request.sourceHeight = shown.height;
     request.keepAspect = task.keepAspect;
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;

@@ -3,9 +3,11 @@
 #include "av/AvError.h"
 #include "av/CodecLock.h"
 #include "media/BmpEncoding.h"
+#include "av/PictureOrientation.h"
 #include "media/MediaFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace vidmill {
@@ -77,6 +79,43 @@ av::FramePtr ToBgr(const AVFrame& picture, int width, int height) {
     return bgr;
 }
 
+// The packed B, G, R picture shown upright: mirrored and turned as the orientation asks.
+av::FramePtr TurnBgr(const AVFrame& bgr, const av::PictureOrientation& orientation) {
+    const int w = bgr.width;
+    const int h = bgr.height;
+    const bool swap = orientation.SwapsSides();
+    av::FramePtr turned = MakeBgrPicture(swap ? h : w, swap ? w : h);
+    if (!turned) {
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = bgr.data[0] + static_cast<ptrdiff_t>(y) * bgr.linesize[0];
+        for (int x = 0; x < w; ++x) {
+            const int sx = orientation.mirrored ? w - 1 - x : x;  // where the mirror puts the pixel
+            int tx = sx;
+            int ty = y;
+            switch (orientation.clockwise) {
+            case 90:
+                tx = h - 1 - y;
+                ty = sx;
+                break;
+            case 180:
+                tx = w - 1 - sx;
+                ty = h - 1 - y;
+                break;
+            case 270:
+                tx = y;
+                ty = w - 1 - sx;
+                break;
+            default:
+                break;
+            }
+            std::memcpy(turned->data[0] + static_cast<ptrdiff_t>(ty) * turned->linesize[0] + 3 * tx, row + 3 * x, 3);
+        }
+    }
+    return turned;
+}
+
 bool WriteBytes(const std::string& target, const AVPacket& bytes) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target.c_str(), "wb+"));
     return file && std::fwrite(bytes.data, 1, static_cast<size_t>(bytes.size), file.get()) ==
@@ -100,15 +139,23 @@ int WriteFirstFrameBitmap(const std::string& source, const std::string& target) 
         return -1;
     }
     const AVCodecParameters& video = *container->streams[stream]->codecpar;
-    const int width = (video.width + 3) / 4 * 4;
-    const int height = video.height;
+    // Rows of whole 4-pixel groups in the picture as shown, scaled before it is turned.
+    const av::PictureOrientation orientation = av::StreamOrientation(*container->streams[stream]);
+    const bool swap = orientation.SwapsSides();
+    const int shown_width = ((swap ? video.height : video.width) + 3) / 4 * 4;
+    const int shown_height = swap ? video.width : video.height;
+    const int width = swap ? shown_height : shown_width;
+    const int height = swap ? shown_width : shown_height;
     av::CodecContextPtr decoder = OpenDecoder(*container->streams[stream]);
     if (!decoder || width <= 0 || height <= 0) {
         av::FreeCodecContext(decoder);
         return -1;
     }
     const av::FramePtr picture = FirstPicture(*container, stream, *decoder);
-    const av::FramePtr bgr = picture ? ToBgr(*picture, width, height) : nullptr;
+    av::FramePtr bgr = picture ? ToBgr(*picture, width, height) : nullptr;
+    if (bgr && !orientation.Upright()) {
+        bgr = TurnBgr(*bgr, orientation);
+    }
     const av::PacketPtr bmp = bgr ? EncodeBmp(*bgr) : nullptr;
     av::FreeCodecContext(decoder);
     return bmp && WriteBytes(target, *bmp) ? 0 : -1;

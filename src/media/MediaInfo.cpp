@@ -1,8 +1,11 @@
 #include "media/MediaInfo.h"
 
+#include "av/SampleAspect.h"
+
 #include <charconv>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace vidmill {
 namespace {
@@ -34,7 +37,17 @@ std::vector<MediaInfoField> MediaInfoFields(const MediaInfo& info) {
         {"width", NumberText(info.width), true},
         {"height", NumberText(info.height), true},
         {"sampleAspect", NumberText(info.sampleAspectNum) + ":" + NumberText(info.sampleAspectDen), false},
+        {"rotation", NumberText(info.rotation), true},
+        {"mirrored", NumberText(info.mirrored), true},
+        {"displayWidth", NumberText(DisplaySize(info).width), true},
+        {"displayHeight", NumberText(DisplaySize(info).height), true},
         {"pixelFormat", info.pixelFormat, false},
+        {"bitDepth", NumberText(info.bitDepth), true},
+        {"colorPrimaries", info.colorPrimaries, false},
+        {"colorTransfer", info.colorTransfer, false},
+        {"colorMatrix", info.colorMatrix, false},
+        {"colorRange", info.colorRange, false},
+        {"hdr", HdrKind(info), false},
         {"videoBitRate", NumberText(info.videoBitRate), true},
         {"hasAudio", NumberText(info.hasAudio), true},
         {"audioCodec", info.audioCodec, false},
@@ -48,11 +61,26 @@ std::vector<MediaInfoField> MediaInfoFields(const MediaInfo& info) {
     };
 }
 
-int DisplayWidth(const MediaInfo& info) {
-    if (info.sampleAspectNum <= 0 || info.sampleAspectDen <= 0) {
-        return info.width;
+PictureSize DisplaySize(const MediaInfo& info) {
+    PictureSize size{info.width, info.height};
+    if (info.sampleAspectNum != info.sampleAspectDen && av::PlausibleSampleAspect(info.sampleAspectNum, info.sampleAspectDen)) {
+        const double stretched = static_cast<double>(info.width) * info.sampleAspectNum / info.sampleAspectDen;
+        size.width = 2 * static_cast<int>(std::lround(stretched / 2.0));
     }
-    return static_cast<int>(std::lround(static_cast<double>(info.width) * info.sampleAspectNum / info.sampleAspectDen));
+    if (info.rotation == 90 || info.rotation == 270) {
+        std::swap(size.width, size.height);
+    }
+    return size;
+}
+
+std::string HdrKind(const MediaInfo& info) {
+    if (info.colorTransfer == "smpte2084") {
+        return "PQ";
+    }
+    if (info.colorTransfer == "arib-std-b67") {
+        return "HLG";
+    }
+    return "";
 }
 
 }  // namespace vidmill

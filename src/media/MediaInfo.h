@@ -16,12 +16,23 @@ struct MediaInfo {
     int hasVideo = 0;
     std::string videoCodec;
     float frameRate = 0.0f;  // frames per second, -1 when unknown
-    int width = 0;           // coded picture size
+    int width = 0;           // coded picture size (see DisplaySize for the size as shown)
     int height = 0;
     // Shape of one pixel (0/0 when the file does not say: square).
     int sampleAspectNum = 0;
     int sampleAspectDen = 0;
+    // Clockwise turn (0, 90, 180, 270) the display matrix asks for, applied after a
+    // left-right mirror when mirrored is 1.
+    int rotation = 0;
+    int mirrored = 0;
     std::string pixelFormat;
+    int bitDepth = 0;  // bits per colour component, 0 when unknown
+    // Colour description as the libraries name it ("bt709", "smpte2084", "tv"...);
+    // empty when the file does not say.
+    std::string colorPrimaries;
+    std::string colorTransfer;
+    std::string colorMatrix;
+    std::string colorRange;
     int videoBitRate = 0;  // bits per second, 0 when unknown
 
     int hasAudio = 0;
@@ -47,7 +58,16 @@ struct MediaInfoField {
 // Every field in record order. Numbers are written with a point whatever the locale.
 std::vector<MediaInfoField> MediaInfoFields(const MediaInfo& info);
 
-// The picture width as displayed (the coded width stretched by the pixel shape).
-int DisplayWidth(const MediaInfo& info);
+// The picture size as shown: the coded width stretched by the pixel shape (rounded to
+// even), then both sides swapped for a quarter turn. A pixel shape outside 1:8 to 8:1
+// is no real one and counts as square.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+PictureSize DisplaySize(const MediaInfo& info);
+
+// "PQ" or "HLG" for a high-dynamic-range transfer, else empty.
+std::string HdrKind(const MediaInfo& info);
 
 }  // namespace vidmill

@@ -1,6 +1,7 @@
 #include "media/ProbeMediaInfo.h"
 
 #include "av/AvError.h"
+#include "av/PictureOrientation.h"
 #include "media/MediaFile.h"
 
 #include <algorithm>
@@ -64,7 +65,19 @@ void DescribeVideo(const AVStream& stream, MediaInfo& info) {
     const AVRational aspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio : par.sample_aspect_ratio;
     info.sampleAspectNum = aspect.num;
     info.sampleAspectDen = aspect.den;
-    info.pixelFormat = OrEmpty(av_get_pix_fmt_name(static_cast<AVPixelFormat>(par.format)));
+    const av::PictureOrientation orientation = av::StreamOrientation(stream);
+    info.rotation = orientation.clockwise;
+    info.mirrored = orientation.mirrored ? 1 : 0;
+    const auto format = static_cast<AVPixelFormat>(par.format);
+    info.pixelFormat = OrEmpty(av_get_pix_fmt_name(format));
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    info.bitDepth = descriptor != nullptr && descriptor->nb_components > 0 ? descriptor->comp[0].depth : 0;
+    // "unknown" and "reserved" say no more than an empty field.
+    auto named = [](const char* name, bool specified) { return specified && name != nullptr ? name : ""; };
+    info.colorPrimaries = named(av_color_primaries_name(par.color_primaries), par.color_primaries != AVCOL_PRI_UNSPECIFIED);
+    info.colorTransfer = named(av_color_transfer_name(par.color_trc), par.color_trc != AVCOL_TRC_UNSPECIFIED);
+    info.colorMatrix = named(av_color_space_name(par.color_space), par.color_space != AVCOL_SPC_UNSPECIFIED);
+    info.colorRange = named(av_color_range_name(par.color_range), par.color_range != AVCOL_RANGE_UNSPECIFIED);
     info.videoBitRate = ClampToInt(par.bit_rate);
 }
 

@@ -10,18 +10,25 @@
 // The second half of RunTranscode's set-up: encoders, decoders, metadata,
 // bitstream filters, headers and the printed stream mapping.
 namespace vidmill {
+
+bool AddStreamSideData(AVStream* st, const AVPacketSideData& data) {
+    uint8_t* copy = av_stream_new_side_data(st, data.type, data.size);
+    if (copy == nullptr) {
+        return false;
+    }
+    std::memcpy(copy, data.data, data.size);
+    return true;
+}
+
 namespace {
 
 // What the encoder tells the muxer beside its parameters, such as the buffer
 // model (CPB properties) that MPEG program streams write for disc players.
 bool CopyCodedSideData(const AVCodecContext* enc, AVStream* st) {
     for (int i = 0; i < enc->nb_coded_side_data; ++i) {
-        const AVPacketSideData& data = enc->coded_side_data[i];
-        uint8_t* copy = av_stream_new_side_data(st, data.type, data.size);
-        if (copy == nullptr) {
+        if (!AddStreamSideData(st, enc->coded_side_data[i])) {
             return false;
         }
-        std::memcpy(copy, data.data, data.size);
     }
     return true;
 }

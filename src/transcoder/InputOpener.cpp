@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "av/SampleAspect.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
 #include "transcoder/MediaSetup.h"
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 // Opening an input file for -i.
 namespace vidmill {
@@ -42,6 +44,19 @@ av::DictionaryPtr FormatParameters(const OptionStaging& s) {
     return av::DictionaryPtr(options);
 }
 
+// Pictures of the stream are shown with its display matrix applied: the sizes
+// and the shape the options work on are those of the upright picture.
+void TurnUpright(OptionStaging& s, InputStreamSetup& setup, const av::PictureOrientation& orientation) {
+    setup.orientation = orientation;
+    if (orientation.SwapsSides()) {
+        std::swap(s.frame_width, s.frame_height);
+        std::swap(s.input_width, s.input_height);
+        if (s.frame_aspect_ratio > 0.0f) {
+            s.frame_aspect_ratio = 1.0f / s.frame_aspect_ratio;
+        }
+    }
+}
+
 void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, const AVCodec* forced) {
     AVCodecParameters* par = st->codecpar;
     ApplyGenericOptions(s, s.codec_defaults[kVideoDefaults].get(), setup.decoder_context.get(),
@@ -49,12 +64,26 @@ void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
     s.frame_width = s.input_width = par->width;
     s.frame_height = s.input_height = par->height;
     s.aspect_given = 0;
-    AVRational sar = st->sample_aspect_ratio.num != 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
-    double aspect = sar.den != 0 ? av_q2d(sar) : 0.0;
-    if (aspect <= 0.0) {
-        aspect = 1.0;
+    const AVRational sar = st->sample_aspect_ratio.num != 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
+    double aspect = 1.0;
+    if (av::PlausibleSampleAspect(sar.num, sar.den)) {
+        aspect = av_q2d(sar);
+    } else if (sar.num != 0) {
+        PrintDiagnostic("Stream #%d has a sample aspect of %d:%d, which no picture has; its pixels are taken as "
+                        "square\n",
+                        st->index, sar.num, sar.den);
     }
     s.frame_aspect_ratio = par->height > 0 ? static_cast<float>(aspect * par->width / par->height) : 0.0f;
+    std::string note;
+    const av::PictureOrientation orientation = av::StreamOrientation(*st, &note);
+    if (!note.empty()) {
+        PrintDiagnostic("Stream #%d: %s", st->index, note.c_str());
+    }
+    if (s.autorotate != 0) {
+        TurnUpright(s, setup, orientation);
+    } else {
+        setup.keep_display_matrix = true;
+    }
     s.frame_pix_fmt = static_cast<AVPixelFormat>(par->format);
     const AVRational real = st->r_frame_rate;
     const AVRational average = st->avg_frame_rate;
@@ -88,6 +117,26 @@ void SetUpAudioStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
 }
 
 }  // namespace
+
+void KeepStoredOrientation(OptionStaging& s) {
+    s.autorotate = 0;
+    if (s.input_files.empty()) {
+        return;
+    }
+    for (InputStreamSetup& setup : s.input_files.back().streams) {
+        if (setup.orientation.SwapsSides()) {
+            if (s.frame_width == s.input_width && s.frame_height == s.input_height) {
+                std::swap(s.frame_width, s.frame_height);
+            }
+            std::swap(s.input_width, s.input_height);
+            if (s.frame_aspect_ratio > 0.0f && s.aspect_given == 0) {
+                s.frame_aspect_ratio = 1.0f / s.frame_aspect_ratio;
+            }
+        }
+        setup.orientation = {};
+        setup.keep_display_matrix = true;
+    }
+}
 
 void OpenInputFile(OptionStaging& s, const std::string& arg) {
     if (!s.allow_files) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "av/PictureOrientation.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ struct InputStreamSetup {
     // Empty for data streams.
     av::CodecContextPtr decoder_context;
     double ts_scale = 0.0;  // timestamp scale from -itsscale; 0 means none
+    // The turn that shows a video stream's pictures upright; none, and the
+    // display matrix kept for the outputs, with -noautorotate.
+    av::PictureOrientation orientation;
+    bool keep_display_matrix = false;
 };
 
 // One opened input file.

@@ -10,6 +10,12 @@ namespace vidmill {
 
 void OpenInputFile(OptionStaging& staging, const std::string& filename);
 
+// -noautorotate: the pictures of the inputs that follow, and of the last one
+// opened, are used as stored, without their display matrix applied. Given
+// after -i, it takes back the turned sizes of that input unless -s changed
+// them meanwhile.
+void KeepStoredOrientation(OptionStaging& staging);
+
 // The bare-argument handler of PrepareTranscode.
 void CreateOutputFile(OptionStaging& staging, const std::string& filename);
 

@@ -55,6 +55,8 @@ void Format(OptionStaging& s, const std::string& arg) {
 
 void InputFile(OptionStaging& s, const std::string& arg) { OpenInputFile(s, arg); }
 
+void NoAutoRotate(OptionStaging& s, const std::string&) { KeepStoredOrientation(s); }
+
 void Map(OptionStaging& s, const std::string& arg) {
     if (static_cast<int>(s.stream_maps.size()) >= kMaxStreamMaps) {
         AbortWithMessage(s, "Too many stream maps (at most 400)\n");

@@ -11,6 +11,7 @@ namespace vidmill::handlers {
 // files, formats, timing, maps
 void Format(OptionStaging& s, const std::string& arg);
 void InputFile(OptionStaging& s, const std::string& arg);
+void NoAutoRotate(OptionStaging& s, const std::string& arg);
 void Map(OptionStaging& s, const std::string& arg);
 void MapMetaData(OptionStaging& s, const std::string& arg);
 void RecordingTime(OptionStaging& s, const std::string& arg);

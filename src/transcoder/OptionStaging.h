@@ -66,7 +66,10 @@ struct OptionStaging : JobOptions {
     // when -aspect came after the last input (aspect_given).
     float frame_aspect_ratio = 0.0f;
     int aspect_given = 0;
-    int input_width = 0, input_height = 0;  // picture size of the last input
+    int input_width = 0, input_height = 0;  // picture size of the last input (as shown)
+    // Pictures of the inputs that follow are turned upright by their display
+    // matrix; -noautorotate clears it.
+    int autorotate = 1;
     AVPixelFormat frame_pix_fmt = AV_PIX_FMT_NONE;
     int intra_only = 0;
     int video_disable = 0;

@@ -121,8 +121,8 @@ void SendPicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& 
     }
 }
 
-// Deinterlaced pictures come out with their own timestamps.
-PictureFilters::Emit SendDeinterlaced(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist) {
+// Filtered pictures come out with their own timestamps.
+PictureFilters::Emit SendFiltered(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist) {
     return [&ctx, &host, &ist](AVFrame* picture) {
         SendPicture(ctx, host, ist, picture, ToMicros(picture->pts, ist.stream->time_base));
     };
@@ -133,13 +133,16 @@ void HandlePicture(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState
     ist.pts = best != av::kNoPts ? ToMicros(best, ist.stream->time_base)
                                  : (ist.next_pts != av::kNoPts ? ist.next_pts : 0);
     ist.next_pts = ist.pts + PictureDuration(ist, frame);
-    if (ctx.deinterlace == 0) {
+    if (ist.filters.Chain().empty()) {
         SendPicture(ctx, host, ist, frame, ist.pts);
         return;
     }
     frame->pts = av_rescale_q(ist.pts, av::kTimeBaseQ, ist.stream->time_base);
-    if (!ist.filters.Deinterlace(frame, ist.stream->time_base, SendDeinterlaced(ctx, host, ist))) {
-        PrintDiagnostic("Deinterlacing failed\n");
+    if (!ist.filters.Filter(frame, ist.stream->time_base, SendFiltered(ctx, host, ist))) {
+        // The rest of the stream goes on as decoded rather than failing picture by picture.
+        PrintDiagnostic("The picture filters (%s) failed; pictures are passed on as decoded\n",
+                        ist.filters.Chain().c_str());
+        ist.filters.SetChain({});
         SendPicture(ctx, host, ist, frame, ist.pts);
     }
 }
@@ -255,8 +258,8 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
     }
     const int result = Decode(ctx, host, ist, packet);
     if (packet == nullptr) {
-        if (ctx.deinterlace != 0 && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-            ist.filters.Deinterlace(nullptr, ist.stream->time_base, SendDeinterlaced(ctx, host, ist));
+        if (!ist.filters.Chain().empty() && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ist.filters.Filter(nullptr, ist.stream->time_base, SendFiltered(ctx, host, ist));
         }
         for (const int index : ist.outputs) {
             OutputStreamState& ost = ctx.output_streams[static_cast<size_t>(index)];

@@ -24,6 +24,41 @@ namespace vidmill {
 
 void FilterGraphDeleter::operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 
+std::string OrientationFilters(const av::PictureOrientation& orientation) {
+    // A mirror before a quarter turn is a transpose along one of the diagonals.
+    switch (orientation.clockwise) {
+    case 90:
+        return orientation.mirrored ? "transpose=clock_flip" : "transpose=clock";
+    case 180:
+        return orientation.mirrored ? "vflip" : "hflip,vflip";
+    case 270:
+        return orientation.mirrored ? "transpose=cclock_flip" : "transpose=cclock";
+    default:
+        return orientation.mirrored ? "hflip" : "";
+    }
+}
+
+namespace {
+
+struct InOutDeleter {
+    void operator()(AVFilterInOut* list) const { avfilter_inout_free(&list); }
+};
+using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
+
+// An end of the chain text, joined to the filter context made for it.
+InOutPtr Pad(const char* name, AVFilterContext* filter) {
+    InOutPtr pad(avfilter_inout_alloc());
+    if (pad) {
+        pad->name = av_strdup(name);
+        pad->filter_ctx = filter;
+        pad->pad_idx = 0;
+        pad->next = nullptr;
+    }
+    return pad;
+}
+
+}  // namespace
+
 bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
     graph_.reset(avfilter_graph_alloc());
     source_ = sink_ = nullptr;
@@ -35,15 +70,22 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
                              ":pix_fmt=" + std::to_string(picture->format) +
                              ":time_base=" + std::to_string(time_base.num) + "/" +
                              std::to_string(std::max(1, time_base.den)) + ":pixel_aspect=1/1";
-    AVFilterContext* yadif = nullptr;
     if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr,
                                      graph_.get()) < 0 ||
-        avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "deinterlace", "mode=0:deint=0", nullptr,
-                                     graph_.get()) < 0 ||
         avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     graph_.get()) < 0 ||
-        avfilter_link(source_, 0, yadif, 0) < 0 || avfilter_link(yadif, 0, sink_, 0) < 0 ||
-        avfilter_graph_config(graph_.get(), nullptr) < 0) {
+                                     graph_.get()) < 0) {
+        graph_.reset();
+        return false;
+    }
+    // The chain's open input is fed by the source, its open output feeds the sink.
+    InOutPtr chain_input = Pad("out", sink_);
+    InOutPtr chain_output = Pad("in", source_);
+    AVFilterInOut* inputs = chain_input.release();
+    AVFilterInOut* outputs = chain_output.release();
+    const int parsed = avfilter_graph_parse_ptr(graph_.get(), chain_.c_str(), &inputs, &outputs, nullptr);
+    chain_input.reset(inputs);
+    chain_output.reset(outputs);
+    if (parsed < 0 || avfilter_graph_config(graph_.get(), nullptr) < 0) {
         graph_.reset();
         return false;
     }
@@ -51,20 +93,20 @@ bool PictureFilters::MakeGraph(const AVFrame* picture, AVRational time_base) {
     graph_width_ = picture->width;
     graph_height_ = picture->height;
     graph_format_ = picture->format;
-    if (!deinterlaced_) {
-        deinterlaced_ = av::MakeFrame();
+    if (!filtered_) {
+        filtered_ = av::MakeFrame();
     }
-    return static_cast<bool>(deinterlaced_);
+    return static_cast<bool>(filtered_);
 }
 
 void PictureFilters::Drain(const Emit& emit) {
-    while (av_buffersink_get_frame(sink_, deinterlaced_.get()) >= 0) {
-        // The filter counts in a time base of its own.
-        if (deinterlaced_->pts != av::kNoPts) {
-            deinterlaced_->pts = av_rescale_q(deinterlaced_->pts, av_buffersink_get_time_base(sink_), time_base_);
+    while (av_buffersink_get_frame(sink_, filtered_.get()) >= 0) {
+        // The filters count in a time base of their own.
+        if (filtered_->pts != av::kNoPts) {
+            filtered_->pts = av_rescale_q(filtered_->pts, av_buffersink_get_time_base(sink_), time_base_);
         }
-        emit(deinterlaced_.get());
-        av_frame_unref(deinterlaced_.get());
+        emit(filtered_.get());
+        av_frame_unref(filtered_.get());
     }
 }
 
@@ -76,7 +118,7 @@ void PictureFilters::Flush(const Emit& emit) {
     source_ = sink_ = nullptr;
 }
 
-bool PictureFilters::Deinterlace(const AVFrame* picture, AVRational time_base, const Emit& emit) {
+bool PictureFilters::Filter(const AVFrame* picture, AVRational time_base, const Emit& emit) {
     if (picture == nullptr) {
         Flush(emit);
         return true;

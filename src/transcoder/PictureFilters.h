@@ -1,10 +1,13 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "av/PictureOrientation.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 struct AVFilterGraph;
 struct AVFilterContext;
@@ -18,20 +21,29 @@ struct FilterGraphDeleter {
 };
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 
-// Pre-processing of a decoded picture before it reaches the outputs:
-// deinterlacing (a one-filter yadif graph) and drawing subtitles through the
-// host on a BGRA copy. Graphs and scalers are made once and re-made only when
-// the picture's size or format changes.
+// The libavfilter filters that show pictures of this orientation upright;
+// empty for upright ones.
+std::string OrientationFilters(const av::PictureOrientation& orientation);
+
+// Pre-processing of a decoded picture before it reaches the outputs: a
+// libavfilter chain (deinterlacing, turning upright, tone mapping) and drawing
+// subtitles through the host on a BGRA copy. Graphs and scalers are made once
+// and re-made only when the picture's size or format changes.
 class PictureFilters {
 public:
-    // Sends picture (null: the end of the stream) through the deinterlacer
-    // and hands every deinterlaced picture that is ready to emit, in order,
-    // with its timestamp in time_base. The deinterlacer looks one picture
-    // ahead, so the k-th picture out is the k-th picture in, and the last one
-    // comes out at the end. False when the picture cannot be deinterlaced
-    // (the caller passes it on as decoded).
+    // The chain pictures go through, in libavfilter's syntax ("yadif,transpose=clock");
+    // empty (the default): none.
+    void SetChain(std::string chain) { chain_ = std::move(chain); }
+    const std::string& Chain() const { return chain_; }
+
+    // Sends picture (null: the end of the stream) through the chain and hands
+    // every picture that is ready to emit, in order, with its timestamp in
+    // time_base. A deinterlacer looks one picture ahead, so the k-th picture
+    // out is the k-th picture in, and the last one comes out at the end.
+    // False when the chain cannot take the picture (the caller passes it on as
+    // decoded).
     using Emit = std::function<void(AVFrame*)>;
-    bool Deinterlace(const AVFrame* picture, AVRational time_base, const Emit& emit);
+    bool Filter(const AVFrame* picture, AVRational time_base, const Emit& emit);
 
     // Draws the subtitle due at time_ms on picture: in place on a BGRA
     // picture, else on a BGRA copy that is converted back, or passed on as it
@@ -48,13 +60,14 @@ private:
     void Flush(const Emit& emit);
     void Drain(const Emit& emit);
 
+    std::string chain_;
     FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     int graph_width_ = 0, graph_height_ = 0;
     int graph_format_ = -1;
     AVRational time_base_{1, 1};  // of the pictures given and handed out
-    av::FramePtr deinterlaced_;
+    av::FramePtr filtered_;
 
     av::SwsContextPtr to_bgra_;
     av::SwsContextPtr from_bgra_;

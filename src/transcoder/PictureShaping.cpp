@@ -140,8 +140,8 @@ void FollowSizeChange(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
     const char* name = av_get_pix_fmt_name(format);
     PrintDiagnostic("Input Stream #%d.%d frame size changed to %dx%d, %s\n", ist.file_index, ist.stream_index,
                     in->width, in->height, name != nullptr ? name : "none");
-    const int old_w = std::max(1, ist.stream->codecpar->width);
-    const int old_h = std::max(1, ist.stream->codecpar->height);
+    const int old_w = std::max(1, ist.picture_width);
+    const int old_h = std::max(1, ist.picture_height);
     auto scaled = [](int band, int now, int before) {
         return static_cast<int>(static_cast<int64_t>(band) * now / before) & ~1;
     };
@@ -170,17 +170,16 @@ void FollowSizeChange(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
 
 void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,
                          const InputStreamState& ist) {
-    const AVCodecParameters* src = ist.stream->codecpar;
-    if (static_cast<AVPixelFormat>(src->format) == AV_PIX_FMT_NONE) {
+    if (ist.picture_format == AV_PIX_FMT_NONE) {
         AbortTranscode(ctx, host, "Video pixel format is unknown, stream cannot be decoded\n");
     }
-    const AVPixelFormat src_format =
-        PictureFilters::OutputFormat(static_cast<AVPixelFormat>(src->format), ctx.subtitle_overlay != 0);
+    // The pictures as they reach the outputs (turned upright, tone mapped).
+    const AVPixelFormat src_format = PictureFilters::OutputFormat(ist.picture_format, ctx.subtitle_overlay != 0);
     AVCodecContext* enc = ost.encoder;
     ost.crop = ctx.crop_top != 0 || ctx.crop_bottom != 0 || ctx.crop_left != 0 || ctx.crop_right != 0;
     ost.pad = ctx.pad_top != 0 || ctx.pad_bottom != 0 || ctx.pad_left != 0 || ctx.pad_right != 0;
-    ost.resample = enc->width != src->width - ctx.crop_left - ctx.crop_right + ctx.pad_left + ctx.pad_right ||
-                   enc->height != src->height - ctx.crop_top - ctx.crop_bottom + ctx.pad_top + ctx.pad_bottom ||
+    ost.resample = enc->width != ist.picture_width - ctx.crop_left - ctx.crop_right + ctx.pad_left + ctx.pad_right ||
+                   enc->height != ist.picture_height - ctx.crop_top - ctx.crop_bottom + ctx.pad_top + ctx.pad_bottom ||
                    enc->pix_fmt != src_format;
     ost.top_band = ost.orig_top = ctx.crop_top;
     ost.bottom_band = ost.orig_bottom = ctx.crop_bottom;
@@ -190,8 +189,8 @@ void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStre
     ost.pad_bottom = ctx.pad_bottom;
     ost.pad_left = ctx.pad_left;
     ost.pad_right = ctx.pad_right;
-    ost.scaler_src_width = src->width;
-    ost.scaler_src_height = src->height;
+    ost.scaler_src_width = ist.picture_width;
+    ost.scaler_src_height = ist.picture_height;
     ost.scaler_src_format = src_format;
     if (ost.crop && !CanWindow(src_format)) {
         AbortTranscode(ctx, host, kCropFailed);
@@ -222,8 +221,8 @@ void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStre
     }
     ost.scaler_flags = ctx.sws_flags;
     if (ost.resample) {
-        ost.scaler.reset(sws_getCachedContext(nullptr, src->width - ost.left_band - ost.right_band,
-                                              src->height - ost.top_band - ost.bottom_band, src_format,
+        ost.scaler.reset(sws_getCachedContext(nullptr, ist.picture_width - ost.left_band - ost.right_band,
+                                              ist.picture_height - ost.top_band - ost.bottom_band, src_format,
                                               enc->width - ost.pad_left - ost.pad_right,
                                               enc->height - ost.pad_top - ost.pad_bottom, enc->pix_fmt,
                                               ost.scaler_flags, nullptr, nullptr, nullptr));

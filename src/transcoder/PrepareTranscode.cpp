@@ -85,6 +85,9 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
     const std::vector<std::string> args = SplitArguments(text);
     try {
         StartParse(s);
+        // The RealMedia encoder reads its pictures through the media reader, which
+        // does not turn them: the sizes stay those of the stored picture.
+        s.autorotate = 0;
         ParseOptions(s, args, nullptr);
     } catch (const TranscodeAbort& abort) {
         s.Reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "transcoder/ColourPlan.h"
 #include "transcoder/PictureFilters.h"
 
 #include <algorithm>
@@ -79,7 +80,17 @@ struct InputStreamState {
 
     // Reused for every decoded picture or audio buffer.
     av::FramePtr decoded;
-    // Deinterlacing and the subtitle overlay.
+    // Video: the turn its display matrix asks for, and whether the encoded
+    // outputs keep the matrix instead.
+    av::PictureOrientation orientation;
+    bool keep_display_matrix = false;
+    // Set up for the first encoded output: the filters, the colours, and the
+    // size and format of the pictures that reach the outputs.
+    bool pictures_planned = false;
+    ColourPlan colours;
+    int picture_width = 0, picture_height = 0;
+    AVPixelFormat picture_format = AV_PIX_FMT_NONE;
+    // Deinterlacing, turning, tone mapping and the subtitle overlay.
     PictureFilters filters;
 };
 

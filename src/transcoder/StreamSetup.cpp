@@ -1,8 +1,10 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 // The first half of RunTranscode's set-up: the stream records, the choice of each
@@ -37,6 +39,8 @@ void BuildInputRecords(TranscodeContext& ctx) {
             ist.decoder = input.streams[s].decoder_context.get();
             ist.decoder_codec = input.streams[s].forced_decoder;
             ist.ts_scale = input.streams[s].ts_scale;
+            ist.orientation = input.streams[s].orientation;
+            ist.keep_display_matrix = input.streams[s].keep_display_matrix;
             ctx.input_streams.push_back(std::move(ist));
         }
     }
@@ -78,6 +82,19 @@ int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
     return last;
 }
 
+// The side data of the source stream (display matrix, HDR mastering and light
+// levels, stereo mode) that goes to an output: all of it for a copy, one type
+// (type) for an encoded stream.
+void CopyStreamSideData(TranscodeContext& ctx, ITranscodeHost& host, const AVStream* source, AVStream* output,
+                        std::optional<AVPacketSideDataType> type = std::nullopt) {
+    for (int i = 0; i < source->nb_side_data; ++i) {
+        const AVPacketSideData& data = source->side_data[i];
+        if ((!type || data.type == *type) && !AddStreamSideData(output, data)) {
+            AbortTranscode(ctx, host, "Could not copy the stream parameters\n");
+        }
+    }
+}
+
 void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist) {
     AVCodecParameters* par = ost.stream->codecpar;
     const AVCodecParameters* src = ist.stream->codecpar;
@@ -100,6 +117,7 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
     ost.stream->time_base = ist.stream->time_base;
     ost.stream->avg_frame_rate = ist.stream->avg_frame_rate;
     ost.stream->r_frame_rate = ist.stream->r_frame_rate;
+    CopyStreamSideData(ctx, host, ist.stream, ost.stream);
     switch (par->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
         if (ctx.audio_volume != 256) {
@@ -118,6 +136,41 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
         break;
     default:
         break;
+    }
+}
+
+// Chooses, at the first encoded output of a video stream, what its pictures
+// go through before the outputs: deinterlacing, turning upright, tone mapping.
+// Every output of the stream gets the colour tags of the pictures it is given.
+void PlanPictures(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist) {
+    const AVCodecParameters* src = ist.stream->codecpar;
+    if (!ist.pictures_planned) {
+        ist.pictures_planned = true;
+        ist.colours = PlanColours(*src, ost.encoder->pix_fmt);
+        for (const std::string& note : ist.colours.notes) {
+            PrintDiagnostic("Stream #%d.%d: %s", ist.file_index, ist.stream_index, note.c_str());
+        }
+        std::string chain;
+        auto add = [&chain](const std::string& filters) {
+            if (!filters.empty()) {
+                chain += (chain.empty() ? "" : ",") + filters;
+            }
+        };
+        if (ctx.deinterlace != 0) {
+            add("yadif=mode=0:deint=0");
+        }
+        add(OrientationFilters(ist.orientation));
+        add(ist.colours.tone_mapping);
+        ist.filters.SetChain(chain);
+        const bool swapped = ist.orientation.SwapsSides();
+        ist.picture_width = swapped ? src->height : src->width;
+        ist.picture_height = swapped ? src->width : src->height;
+        ist.picture_format = ist.colours.tone_mapping.empty() ? static_cast<AVPixelFormat>(src->format)
+                                                              : ist.colours.tone_mapped_format;
+    }
+    TagEncoder(ist.colours, ost.encoder);
+    if (ist.keep_display_matrix) {
+        CopyStreamSideData(ctx, host, ist.stream, ost.stream, AV_PKT_DATA_DISPLAYMATRIX);
     }
 }
 
@@ -269,6 +322,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
             }
             break;
         case AVMEDIA_TYPE_VIDEO:
+            PlanPictures(ctx, host, ost, ist);
             SetUpPictureShaping(ctx, host, ost, ist);
             break;
         case AVMEDIA_TYPE_SUBTITLE:

@@ -25,6 +25,9 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host);
 // or -22 after printing the refusal.
 int OpenCodecsAndHeaders(TranscodeContext& ctx, ITranscodeHost& host);
 
+// Adds a copy of data to the stream's side data; false when memory ran out.
+bool AddStreamSideData(AVStream* st, const AVPacketSideData& data);
+
 // Crop, pad and rescale of an encoded video stream: checks what the formats
 // allow, makes the scaler and the padded picture.
 void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost,

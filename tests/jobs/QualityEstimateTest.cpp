@@ -77,7 +77,8 @@ TEST_P(QualityEstimateTest, ModelMatchesRealOutputsWithinAFactorOfTwo) {
                                         profile.extname);
         CEncoder& encoder = ConvertJob(registry, MakeJob(NaturalClip(run.width, run.height), output, options));
         ASSERT_EQ(encoder.State(), kEncoderCompleted) << options;
-        const StreamInfo* video = Probe(output).Find(AVMEDIA_TYPE_VIDEO);
+        const ProbeResult probed = Probe(output);
+        const StreamInfo* video = probed.Find(AVMEDIA_TYPE_VIDEO);
         ASSERT_NE(video, nullptr);
         const double measured = static_cast<double>(video->bytes) * 8.0;  // bits in one second
         const double level = std::strtod(quality.stepList[static_cast<size_t>(run.level)].c_str(), nullptr);

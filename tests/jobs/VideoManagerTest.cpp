@@ -420,6 +420,15 @@ TEST_F(TaskManagerTest, PrepareJobLetterboxesThePictureAsDisplayedAndKeepsDouble
     EXPECT_EQ(task.job.options, "-vcodec mpeg4 -s 320x240 -acodec libmp3lame ");
     EXPECT_EQ(task.job.outputPath, Path("a 'b' (1).avi"));
     EXPECT_EQ(task.job.subtitleMode, EncoderJob::kSubtitleAuto);
+
+    // A phone clip stored 640x360 and shown turned a quarter is a portrait picture.
+    task.media.hasVideo = 1;
+    task.media.width = 640;
+    task.media.height = 360;
+    task.media.sampleAspectNum = 0;
+    task.media.rotation = 90;
+    ASSERT_TRUE(PrepareJob(task));
+    EXPECT_EQ(task.job.options, "-vcodec mpeg4  -s 136x240 -padleft 92 -padright 92  -acodec libmp3lame ");
 }
 
 TEST(TaskSecondsLeft, GrowsFromTheElapsedTimeAndTheProgress) {

@@ -4,6 +4,10 @@
 #include "av/CodecLock.h"
 #include "av/Handles.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -167,6 +171,24 @@ private:
     std::vector<Component> components_;
 };
 
+// The left half of a 10-bit 4:2:0 picture in kHlgGrey, the right half in kHlgRed.
+bool FillHlgPatches(AVFrame* frame) {
+    if (frame->format != AV_PIX_FMT_YUV420P10LE) {
+        return false;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int width = frame->width >> shift;
+        for (int y = 0; y < frame->height >> shift; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane]);
+            for (int x = 0; x < width; ++x) {
+                row[x] = static_cast<uint16_t>(x < width / 2 ? kHlgGrey[plane] : kHlgRed[plane]);
+            }
+        }
+    }
+    return true;
+}
+
 bool AddTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
     track.stream = avformat_new_stream(oc, nullptr);
     track.enc.reset(avcodec_alloc_context3(codec));
@@ -210,6 +232,24 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     }
     enc->bit_rate = 400000;
     enc->thread_count = 1;
+    if (spec.sample_aspect_num > 0 && spec.sample_aspect_den > 0) {
+        enc->sample_aspect_ratio = AVRational{spec.sample_aspect_num, spec.sample_aspect_den};
+        track.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+    }
+    if (spec.hlg_patches) {
+        enc->color_primaries = AVCOL_PRI_BT2020;
+        enc->color_trc = AVCOL_TRC_ARIB_STD_B67;
+        enc->colorspace = AVCOL_SPC_BT2020_NCL;
+        enc->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (spec.display_turn != 0.0) {
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(track.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (matrix == nullptr) {
+            return false;
+        }
+        av_display_rotation_set(matrix, spec.display_turn);
+    }
     track.stream->avg_frame_rate = enc->framerate;
     return OpenTrack(oc, track, codec);
 }
@@ -288,15 +328,21 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         if (av_frame_make_writable(frame.get()) < 0) {
             return false;
         }
-        if (natural) {
-            natural->Fill(rgb.get(), static_cast<int>(i));
+        if (spec.hlg_patches) {
+            if (!FillHlgPatches(frame.get())) {
+                return Fail("HLG patches need a 10-bit 4:2:0 pixel format");
+            }
         } else {
-            FillBars(rgb.get(), static_cast<int>(i));
-        }
-        if (palette) {
-            ToPalette(rgb.get(), frame.get());
-        } else {
-            sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
+            if (natural) {
+                natural->Fill(rgb.get(), static_cast<int>(i));
+            } else {
+                FillBars(rgb.get(), static_cast<int>(i));
+            }
+            if (palette) {
+                ToPalette(rgb.get(), frame.get());
+            } else {
+                sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
+            }
         }
         frame->pts = i;
         if (!WritePackets(oc, track, frame.get())) {

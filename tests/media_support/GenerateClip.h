@@ -32,7 +32,23 @@ struct ClipSpec {
     // falling as 1/frequency) and light grain, instead of the bars: encoders spend
     // about as many bits on it as on real video.
     bool natural = false;
+    // A display matrix (MP4 and MOV) that asks players to turn the stored picture
+    // clockwise by this many degrees; 0: none.
+    double display_turn = 0.0;
+    // The shape of one pixel (num:den); 0:0 says nothing.
+    int sample_aspect_num = 0;
+    int sample_aspect_den = 0;
+    // Instead of the bars, two HLG patches tagged BT.2020 and ARIB STD-B67: the left
+    // half mid-grey (signal 0.5), the right half BT.709 red at a quarter of nominal
+    // scene white (see kHlgRed). Needs a 10-bit 4:2:0 pixel format.
+    bool hlg_patches = false;
 };
+
+// The right-hand HLG patch in 10-bit limited-range BT.2020 Y'CbCr: scene-linear
+// BT.709 red (0.25, 0, 0) moved to BT.2020 primaries and HLG-encoded.
+inline constexpr int kHlgRed[3] = {353, 408, 703};
+// The left-hand patch: HLG signal 0.5 without colour.
+inline constexpr int kHlgGrey[3] = {502, 512, 512};
 
 // Writes the clip; false (with a line on standard error) when a codec or the
 // container is not available or writing failed.

@@ -49,6 +49,15 @@ ProbeResult Probe(const std::string& path) {
             format != nullptr && par->codec_type == AVMEDIA_TYPE_VIDEO) {
             info.pixel_format = format;
         }
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            auto name = [](const char* text) { return std::string(text != nullptr ? text : ""); };
+            info.color_primaries = name(av_color_primaries_name(par->color_primaries));
+            info.color_transfer = name(av_color_transfer_name(par->color_trc));
+            info.color_matrix = name(av_color_space_name(par->color_space));
+            info.color_range = name(av_color_range_name(par->color_range));
+            info.display_matrix =
+                av_stream_get_side_data(ic->streams[i], AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
+        }
         info.profile = par->profile;
         info.level = par->level;
         if (par->codec_tag != 0) {
@@ -181,6 +190,28 @@ std::vector<Picture> DecodePictures(const std::string& path) {
         return false;
     });
     return pictures;
+}
+
+RgbPicture DecodeRgbPicture(const std::string& path) {
+    RgbPicture picture;
+    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double) {
+        picture.width = frame->width;
+        picture.height = frame->height;
+        picture.rgb.resize(static_cast<size_t>(frame->width * frame->height * 3));
+        SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                         frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
+                                         nullptr);
+        const int matrix = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int full_range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        sws_setColorspaceDetails(sws, sws_getCoefficients(matrix), full_range, sws_getCoefficients(matrix), 1, 0,
+                                 1 << 16, 1 << 16);
+        uint8_t* dst[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+        int lines[4] = {frame->width * 3, 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
+        sws_freeContext(sws);
+        return true;
+    });
+    return picture;
 }
 
 double AudioLevel(const std::string& path) {

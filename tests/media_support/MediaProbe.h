@@ -2,6 +2,7 @@
 
 #include "av/FFmpeg.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct StreamInfo {
     int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
     int level = 0;
     std::string codec_tag;  // the container's four-character code, e.g. "hvc1"
+    // Colour tags as the libraries name them ("bt709", "arib-std-b67", "tv"...).
+    std::string color_primaries, color_transfer, color_matrix, color_range;
+    bool display_matrix = false;  // the stream carries one
 };
 
 struct ProbeResult {
@@ -49,6 +53,19 @@ struct Picture {
 Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
 // Every decoded picture, in order.
 std::vector<Picture> DecodePictures(const std::string& path);
+
+// The first decoded picture as 8-bit RGB, converted with the matrix and range its
+// stream is tagged with.
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    // Red, green and blue of one pixel.
+    std::array<int, 3> At(int x, int y) const {
+        const auto at = static_cast<size_t>((y * width + x) * 3);
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+};
+RgbPicture DecodeRgbPicture(const std::string& path);
 
 // Root mean square of the decoded audio, on a 0..1 scale.
 double AudioLevel(const std::string& path);

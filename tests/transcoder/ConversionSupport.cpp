@@ -75,4 +75,23 @@ std::string LibraryLogCapture::Text() const {
     return g_log_text;
 }
 
+StreamInfo ConversionTest::Convert(const std::string& input, const std::string& options, const std::string& output,
+                                  bool overlay) {
+    ParseOutcome parsed = Prepare("-an " + options, output, input);
+    messages_ = parsed.errors;
+    EXPECT_EQ(parsed.result, 0) << parsed.errors;
+    if (parsed.result != 0) {
+        return {};
+    }
+    parsed.ctx->subtitle_overlay = overlay ? 1 : 0;
+    TestHost host;
+    const RunOutcome run = RunPiece(*parsed.ctx, host);
+    messages_ += run.errors;
+    EXPECT_EQ(run.result, 0) << run.errors;
+    EXPECT_FALSE(run.aborted) << run.errors;
+    const ProbeResult probe = Probe(Path(output));
+    const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+    return video != nullptr ? *video : StreamInfo{};
+}
+
 }  // namespace vidmill::test

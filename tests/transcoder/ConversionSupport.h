@@ -54,4 +54,18 @@ public:
     std::string Text() const;
 };
 
+// A fixture that converts generated clips and reads the results back.
+class ConversionTest : public TranscoderTest {
+protected:
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Converts input with "-an <options>" into output (a name in the test's
+    // folder); its video stream, or an empty record when the conversion was
+    // refused. messages_ then holds what the parse and the run printed.
+    StreamInfo Convert(const std::string& input, const std::string& options, const std::string& output,
+                       bool overlay = false);
+
+    std::string messages_;
+};
+
 }  // namespace vidmill::test

@@ -33,28 +33,7 @@ const FormatCase kFormats[] = {
     {"Grey16", "gray16le", "rawvideo", "in.nut", "gray16le"},
 };
 
-class PixelFormatTable : public TranscoderTest, public ::testing::WithParamInterface<FormatCase> {
-protected:
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    // Converts the clip; the output's width and height, or 0 x 0 when refused.
-    StreamInfo Convert(const std::string& input, const std::string& options, const std::string& output,
-                       bool overlay = false) {
-        ParseOutcome parsed = Prepare("-an " + options, output, input);
-        EXPECT_EQ(parsed.result, 0) << parsed.errors;
-        if (parsed.result != 0) {
-            return {};
-        }
-        parsed.ctx->subtitle_overlay = overlay ? 1 : 0;
-        TestHost host;
-        const RunOutcome run = RunPiece(*parsed.ctx, host);
-        EXPECT_EQ(run.result, 0) << run.errors;
-        EXPECT_FALSE(run.aborted) << run.errors;
-        const ProbeResult probe = Probe(Path(output));
-        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
-        return video != nullptr ? *video : StreamInfo{};
-    }
-};
+class PixelFormatTable : public ConversionTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(PixelFormatTable, CropPadRescaleAndOverlay) {
     const FormatCase& c = GetParam();

@@ -129,7 +129,8 @@ TEST_F(RunTranscodeTest, LetterboxBandsTakeThePadColourAndThePictureKeepsItsShap
     }
     // The first bar is white: bright inside the picture.
     EXPECT_GT(picture.At(4, 60), 150);
-    const StreamInfo* video = Probe(Path("lb.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    const ProbeResult probed = Probe(Path("lb.avi"));
+    const StreamInfo* video = probed.Find(AVMEDIA_TYPE_VIDEO);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(av_cmp_q(video->sample_aspect, AVRational{1, 1}), 0)
         << video->sample_aspect.num << ":" << video->sample_aspect.den;
@@ -162,7 +163,8 @@ TEST_P(AspectTable, SampleAspectOfTheOutput) {
     const RunOutcome run =
         Convert("-an -vcodec mpeg4 -t 0.2 " + c.options, "aspect.avi", c.wide_source ? Clips().wide_mp4 : Clips().pal_mp4);
     ASSERT_EQ(run.result, 0) << run.errors;
-    const StreamInfo* video = Probe(Path("aspect.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    const ProbeResult probed = Probe(Path("aspect.avi"));
+    const StreamInfo* video = probed.Find(AVMEDIA_TYPE_VIDEO);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->width, c.width);
     EXPECT_EQ(video->height, c.height);
@@ -225,7 +227,8 @@ TEST_F(RunTranscodeTest, ShortestEndsTheJobWithTheShortestInput) {
     const RunOutcome run = RunPiece(*ctx_, host_);
     ASSERT_EQ(run.result, 0) << run.errors;
     EXPECT_EQ(ctx_->input_finished, 1);
-    const StreamInfo* video = Probe(Path("shortest.avi")).Find(AVMEDIA_TYPE_VIDEO);
+    const ProbeResult probed = Probe(Path("shortest.avi"));
+    const StreamInfo* video = probed.Find(AVMEDIA_TYPE_VIDEO);
     ASSERT_NE(video, nullptr);
     EXPECT_LT(video->duration, 1.5);
 }

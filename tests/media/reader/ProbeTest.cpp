@@ -132,13 +132,95 @@ TEST(StreamCodecName, FallsBackFromDecoderToDescriptorToTag) {
     }
 }
 
+// Turned, anamorphic and HDR sources: the probe reads the display matrix, the
+// pixel shape and the colour tags, and the displayed size follows from them.
+TEST(ProbeMediaInfo, DescribesTurnPixelShapeAndColours) {
+    TempDir dir;
+    ClipSpec portrait;
+    portrait.width = 160;
+    portrait.height = 96;
+    portrait.seconds = 0.2;
+    portrait.audio_codec.clear();
+    portrait.display_turn = 270.0;
+    ASSERT_TRUE(GenerateClip(dir / "portrait.mp4", portrait));
+    MediaInfo turned;
+    ASSERT_EQ(ProbeMediaInfo((dir / "portrait.mp4").string(), turned), 0);
+    EXPECT_EQ(turned.rotation, 270);
+    EXPECT_EQ(turned.mirrored, 0);
+    EXPECT_EQ(DisplaySize(turned).width, 96);
+    EXPECT_EQ(DisplaySize(turned).height, 160);
+    EXPECT_EQ(turned.bitDepth, 8);
+
+    ClipSpec hdv = portrait;
+    hdv.display_turn = 0.0;
+    hdv.width = 1440;
+    hdv.height = 1080;
+    hdv.seconds = 0.08;
+    hdv.sample_aspect_num = 4;
+    hdv.sample_aspect_den = 3;
+    ASSERT_TRUE(GenerateClip(dir / "hdv.mp4", hdv));
+    MediaInfo anamorphic;
+    ASSERT_EQ(ProbeMediaInfo((dir / "hdv.mp4").string(), anamorphic), 0);
+    EXPECT_EQ(anamorphic.sampleAspectNum, 4);
+    EXPECT_EQ(anamorphic.sampleAspectDen, 3);
+    EXPECT_EQ(DisplaySize(anamorphic).width, 1920);
+    EXPECT_EQ(DisplaySize(anamorphic).height, 1080);
+
+    ClipSpec hlg = portrait;
+    hlg.display_turn = 0.0;
+    hlg.width = 64;
+    hlg.height = 64;
+    hlg.video_codec = "libx265";
+    hlg.pixel_format = "yuv420p10le";
+    hlg.hlg_patches = true;
+    ASSERT_TRUE(GenerateClip(dir / "hlg.mp4", hlg));
+    MediaInfo hdr;
+    ASSERT_EQ(ProbeMediaInfo((dir / "hlg.mp4").string(), hdr), 0);
+    EXPECT_EQ(hdr.bitDepth, 10);
+    EXPECT_EQ(hdr.colorPrimaries, "bt2020");
+    EXPECT_EQ(hdr.colorTransfer, "arib-std-b67");
+    EXPECT_EQ(hdr.colorMatrix, "bt2020nc");
+    EXPECT_EQ(hdr.colorRange, "tv");
+    EXPECT_EQ(HdrKind(hdr), "HLG");
+}
+
+// The displayed size: the width stretched by the pixel shape and rounded to even,
+// the sides swapped for a quarter turn; shapes no source has count as square.
+TEST(MediaInfoDisplaySize, StretchesTurnsAndIgnoresAbsurdShapes) {
+    struct Case {
+        int width, height, num, den, rotation;
+        int shown_width, shown_height;
+    };
+    const Case cases[] = {
+        {720, 576, 64, 45, 0, 1024, 576},  // 16:9 PAL disc
+        {720, 576, 16, 15, 0, 768, 576},   // 4:3 PAL disc
+        {1440, 1080, 4, 3, 0, 1920, 1080},  // HDV
+        {720, 480, 32, 27, 90, 480, 854},  // 16:9 NTSC, on its side: 853.3 rounded to even
+        {161, 120, 1, 1, 0, 161, 120},     // square pixels keep an odd width
+        {640, 360, 0, 1, 270, 360, 640},
+        {640, 360, 1000, 1, 0, 640, 360},
+        {640, 360, -4, 3, 0, 640, 360},
+    };
+    for (const Case& c : cases) {
+        MediaInfo info;
+        info.width = c.width;
+        info.height = c.height;
+        info.sampleAspectNum = c.num;
+        info.sampleAspectDen = c.den;
+        info.rotation = c.rotation;
+        const PictureSize shown = DisplaySize(info);
+        EXPECT_EQ(shown.width, c.shown_width) << c.width << "x" << c.height << " " << c.num << ":" << c.den;
+        EXPECT_EQ(shown.height, c.shown_height) << c.width << "x" << c.height << " " << c.num << ":" << c.den;
+    }
+}
+
 TEST(MediaInfoFields, ListsEveryFieldWithPointDecimals) {
     MediaInfo info;
     info.frameRate = 29.97f;
     info.duration = 2000000.0;
     info.formatName = "Matroska / WebM";
     const auto fields = MediaInfoFields(info);
-    ASSERT_EQ(fields.size(), 20u);
+    ASSERT_EQ(fields.size(), 30u);
     EXPECT_STREQ(fields[0].key, "duration");
     EXPECT_EQ(fields[0].value, "2000000");
     EXPECT_EQ(fields[2].value, "Matroska / WebM");

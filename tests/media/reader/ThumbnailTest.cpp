@@ -65,6 +65,32 @@ TEST(WriteFirstFrameBitmap, WritesTheFirstPictureWithTheWidthRoundedUpToFour) {
     EXPECT_GT(bitmap.red, 200);
 }
 
+// A clip stored on its side is shown upright: a quarter turn clockwise puts the
+// stored left edge (the white bar) on top, the other way round puts it at the bottom.
+TEST(WriteFirstFrameBitmap, TurnsThePictureByItsDisplayMatrix) {
+    TempDir dir;
+    for (const double turn : {90.0, 270.0}) {
+        ClipSpec spec;
+        spec.width = 160;
+        spec.height = 96;
+        spec.seconds = 0.2;
+        spec.audio_codec.clear();
+        spec.display_turn = turn;
+        const std::string clip = (dir / "portrait.mp4").string();
+        ASSERT_TRUE(GenerateClip(clip, spec));
+        const std::string target = (dir / "portrait.bmp").string();
+        ASSERT_EQ(WriteFirstFrameBitmap(clip, target), 0);
+        const Bitmap bitmap = ReadBitmap(target);
+        EXPECT_EQ(bitmap.width, 96) << turn;
+        EXPECT_EQ(bitmap.height, 160) << turn;
+        if (turn == 90.0) {
+            EXPECT_GT(bitmap.green, 200) << "white on top";
+        } else {
+            EXPECT_LT(bitmap.green, 60) << "the dark bar on top";
+        }
+    }
+}
+
 TEST(WriteFirstFrameBitmap, TakesTheLastVideoStreamAndReplacesTheTarget) {
     TempDir dir;
     const std::string target = (dir / "two.bmp").string();
