@@ -1,7 +1,6 @@
 #include "media/BmpEncoding.h"
 
 #include "av/CodecLock.h"
-#include "media/PictureTurn.h"
 
 namespace vidmill {
 
@@ -25,6 +24,6 @@ av::PacketPtr EncodeBmp(const AVFrame& bgr) {
     return encoded ? std::move(packet) : nullptr;
 }
 
-av::FramePtr MakeBgrPicture(int width, int height) { return MakePackedPicture(AV_PIX_FMT_BGR24, width, height); }
+av::FramePtr MakeBgrPicture(int width, int height) { return av::MakePicture(width, height, AV_PIX_FMT_BGR24); }
 
 }  // namespace vidmill

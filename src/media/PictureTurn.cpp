@@ -40,20 +40,6 @@ void TurnPixels(const AVFrame& picture, const av::PictureOrientation& orientatio
 
 }  // namespace
 
-av::FramePtr MakePackedPicture(AVPixelFormat format, int width, int height) {
-    av::FramePtr picture = av::MakeFrame();
-    if (!picture) {
-        return nullptr;
-    }
-    picture->format = format;
-    picture->width = width;
-    picture->height = height;
-    if (av_frame_get_buffer(picture.get(), 0) < 0) {
-        return nullptr;
-    }
-    return picture;
-}
-
 void TurnPackedPicture(const AVFrame& picture, const av::PictureOrientation& orientation, AVFrame& target) {
     if (picture.format == AV_PIX_FMT_BGR24) {
         TurnPixels<3>(picture, orientation, target);
@@ -64,9 +50,8 @@ void TurnPackedPicture(const AVFrame& picture, const av::PictureOrientation& ori
 
 av::FramePtr TurnedPackedPicture(const AVFrame& picture, const av::PictureOrientation& orientation) {
     const bool swap = orientation.SwapsSides();
-    av::FramePtr turned = MakePackedPicture(static_cast<AVPixelFormat>(picture.format),
-                                            swap ? picture.height : picture.width,
-                                            swap ? picture.width : picture.height);
+    av::FramePtr turned = av::MakePicture(swap ? picture.height : picture.width, swap ? picture.width : picture.height,
+                                          static_cast<AVPixelFormat>(picture.format));
     if (turned) {
         TurnPackedPicture(picture, orientation, *turned);
     }

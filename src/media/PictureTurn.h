@@ -5,10 +5,6 @@
 
 namespace vidmill {
 
-// A packed picture (BGR24 or BGRA) of the given format and size, allocated; null when
-// it cannot be.
-av::FramePtr MakePackedPicture(AVPixelFormat format, int width, int height);
-
 // Copies a packed picture (BGR24 or BGRA) into target shown upright: mirrored and
 // turned as the orientation asks. target has the same format and the turned size.
 void TurnPackedPicture(const AVFrame& picture, const av::PictureOrientation& orientation, AVFrame& target);

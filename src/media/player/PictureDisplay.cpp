@@ -17,7 +17,7 @@ namespace {
 // changes; false when memory runs out.
 bool KeepPicture(av::FramePtr& picture, AVPixelFormat format, int width, int height) {
     if (picture && picture->width == width && picture->height == height) return true;
-    picture = MakePackedPicture(format, width, height);
+    picture = av::MakePicture(width, height, format);
     return picture != nullptr;
 }
 
