@@ -7,8 +7,8 @@ namespace vidmill {
 double DisplayAspect(AVRational sample_aspect, int width, int height, const av::PictureOrientation& orientation) {
     double aspect = sample_aspect.num > 0 && sample_aspect.den > 0 ? av_q2d(sample_aspect) : 1.0;
     if (aspect <= 0) aspect = 1.0;
-    if (height > 0 && width > 0) aspect = aspect * width / height;
-    return orientation.SwapsSides() ? 1.0 / aspect : aspect;
+    if (height > 0) aspect = aspect * width / height;
+    return orientation.SwapsSides() && aspect > 0 ? 1.0 / aspect : aspect;
 }
 
 PictureRect FitPicture(double aspect, ScreenSize screen) {
