@@ -24,18 +24,6 @@ av::PacketPtr EncodeBmp(const AVFrame& bgr) {
     return encoded ? std::move(packet) : nullptr;
 }
 
-av::FramePtr MakeBgrPicture(int width, int height) {
-    av::FramePtr picture = av::MakeFrame();
-    if (!picture) {
-        return nullptr;
-    }
-    picture->format = AV_PIX_FMT_BGR24;
-    picture->width = width;
-    picture->height = height;
-    if (av_frame_get_buffer(picture.get(), 0) < 0) {
-        return nullptr;
-    }
-    return picture;
-}
+av::FramePtr MakeBgrPicture(int width, int height) { return av::MakePicture(width, height, AV_PIX_FMT_BGR24); }
 
 }  // namespace vidmill

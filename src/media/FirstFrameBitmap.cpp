@@ -5,9 +5,9 @@
 #include "media/BmpEncoding.h"
 #include "av/PictureOrientation.h"
 #include "media/MediaFile.h"
+#include "media/PictureTurn.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace vidmill {
@@ -79,43 +79,6 @@ av::FramePtr ToBgr(const AVFrame& picture, int width, int height) {
     return bgr;
 }
 
-// The packed B, G, R picture shown upright: mirrored and turned as the orientation asks.
-av::FramePtr TurnBgr(const AVFrame& bgr, const av::PictureOrientation& orientation) {
-    const int w = bgr.width;
-    const int h = bgr.height;
-    const bool swap = orientation.SwapsSides();
-    av::FramePtr turned = MakeBgrPicture(swap ? h : w, swap ? w : h);
-    if (!turned) {
-        return nullptr;
-    }
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = bgr.data[0] + static_cast<ptrdiff_t>(y) * bgr.linesize[0];
-        for (int x = 0; x < w; ++x) {
-            const int sx = orientation.mirrored ? w - 1 - x : x;  // where the mirror puts the pixel
-            int tx = sx;
-            int ty = y;
-            switch (orientation.clockwise) {
-            case 90:
-                tx = h - 1 - y;
-                ty = sx;
-                break;
-            case 180:
-                tx = w - 1 - sx;
-                ty = h - 1 - y;
-                break;
-            case 270:
-                tx = y;
-                ty = w - 1 - sx;
-                break;
-            default:
-                break;
-            }
-            std::memcpy(turned->data[0] + static_cast<ptrdiff_t>(ty) * turned->linesize[0] + 3 * tx, row + 3 * x, 3);
-        }
-    }
-    return turned;
-}
-
 bool WriteBytes(const std::string& target, const AVPacket& bytes) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target.c_str(), "wb+"));
     return file && std::fwrite(bytes.data, 1, static_cast<size_t>(bytes.size), file.get()) ==
@@ -154,7 +117,7 @@ int WriteFirstFrameBitmap(const std::string& source, const std::string& target) 
     const av::FramePtr picture = FirstPicture(*container, stream, *decoder);
     av::FramePtr bgr = picture ? ToBgr(*picture, width, height) : nullptr;
     if (bgr && !orientation.Upright()) {
-        bgr = TurnBgr(*bgr, orientation);
+        bgr = TurnedPackedPicture(*bgr, orientation);
     }
     const av::PacketPtr bmp = bgr ? EncodeBmp(*bgr) : nullptr;
     av::FreeCodecContext(decoder);

@@ -86,6 +86,8 @@ class MediaDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void propertiesOfAVideoAndOfAnAudioOnlyFile();
+    void pictureSizeIsTheDisplayedSize_data();
+    void pictureSizeIsTheDisplayedSize();
     void previousAndNextStepThroughTheListAndEnableAtItsEnds();
     void optionsCancelKeepsTheSettingsButTheDefaultSnapshotFolder();
     void optionsOkStoresOnlyTheVisitedPages();
@@ -143,6 +145,43 @@ void MediaDialogsTest::propertiesOfAVideoAndOfAnAudioOnlyFile() {
         QCOMPARE(page.FieldText(12), QStringLiteral("22050 Hz"));
         QCOMPARE(page.FieldText(13), QStringLiteral("1"));
     });
+}
+
+void MediaDialogsTest::pictureSizeIsTheDisplayedSize_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<int>("aspectNum");
+    QTest::addColumn<int>("aspectDen");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("portrait phone clip") << 640 << 360 << 90.0 << 0 << 0 << QStringLiteral("360*640 pixels");
+    QTest::newRow("16:9 PAL disc") << 720 << 576 << 0.0 << 64 << 45 << QStringLiteral("1024*576 pixels");
+}
+
+// Stored pictures turned by a display matrix or made of non-square pixels show the size
+// a viewer sees.
+void MediaDialogsTest::pictureSizeIsTheDisplayedSize() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, turn);
+    QFETCH(int, aspectNum);
+    QFETCH(int, aspectDen);
+    QFETCH(QString, expected);
+    TaskListFixture fixture;
+    test::ClipSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.seconds = 0.2;
+    spec.audio_codec.clear();
+    spec.display_turn = turn;
+    spec.sample_aspect_num = aspectNum;
+    spec.sample_aspect_den = aspectDen;
+    CListWnd& list = *fixture.frame().ListWnd();
+    QVERIFY(list.AddFileRow(WriteClip(fixture, "shown.mp4", spec)));
+    list.List()->clearSelection();
+    list.List()->SetRowSelected(0, true);
+
+    WithPropertyDialog(fixture, [&](CPropertyDlg& dialog) { QCOMPARE(dialog.Page()->FieldText(7), expected); });
 }
 
 void MediaDialogsTest::previousAndNextStepThroughTheListAndEnableAtItsEnds() {

@@ -4,10 +4,11 @@
 
 namespace vidmill {
 
-double DisplayAspect(AVRational sample_aspect, int width, int height) {
+double DisplayAspect(AVRational sample_aspect, int width, int height, const av::PictureOrientation& orientation) {
     double aspect = sample_aspect.num > 0 && sample_aspect.den > 0 ? av_q2d(sample_aspect) : 1.0;
     if (aspect <= 0) aspect = 1.0;
-    return height > 0 ? aspect * width / height : aspect;
+    if (height > 0) aspect = aspect * width / height;
+    return orientation.SwapsSides() && aspect > 0 ? 1.0 / aspect : aspect;
 }
 
 PictureRect FitPicture(double aspect, ScreenSize screen) {

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "av/PictureOrientation.h"
 
 #include <condition_variable>
 #include <mutex>
 
 namespace vidmill {
 
-// The next picture to show, in planar YUV 4:2:0 at the video's coded size.
+// The next picture to show, in planar YUV 4:2:0 at the video's coded size, as stored
+// (the display turns it upright).
 struct QueuedPicture {
     av::FramePtr overlay;            // made on the player thread (allocate command)
     double pts = 0;                  // seconds
     AVRational sample_aspect{0, 1};  // the stream's, else the decoder's; 0 when unknown
+    av::PictureOrientation orientation;  // the stream's display matrix
     bool restart_timing = false;     // first picture after opening or a seek
 };
 

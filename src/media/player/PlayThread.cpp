@@ -114,7 +114,7 @@ void PlayThread::ShowNextPicture(PlayerState& state, int64_t now_us) {
     ScheduleRefresh(static_cast<int>(std::lround(wait * 1000.0)));
 
     if (!snapshot_path_.empty()) {
-        WriteSnapshot(*picture->overlay, std::exchange(snapshot_path_, {}));
+        WriteSnapshot(*picture->overlay, picture->orientation, std::exchange(snapshot_path_, {}));
         snapshot_pending_ = false;
     }
     display_.ShowVideo(*picture);

@@ -2,6 +2,7 @@
 
 #include "av/Handles.h"
 #include "media/BmpEncoding.h"
+#include "media/PictureTurn.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +28,9 @@ av::FramePtr ToBgr(const AVFrame& picture) {
 
 }  // namespace
 
-bool WriteSnapshot(const AVFrame& picture, const std::string& path) {
-    const av::FramePtr bgr = ToBgr(picture);
+bool WriteSnapshot(const AVFrame& picture, const av::PictureOrientation& orientation, const std::string& path) {
+    av::FramePtr bgr = ToBgr(picture);
+    if (bgr && !orientation.Upright()) bgr = TurnedPackedPicture(*bgr, orientation);
     if (!bgr) return false;
     const av::PacketPtr bmp = EncodeBmp(*bgr);
     if (!bmp) {

@@ -27,6 +27,7 @@ bool VideoDecoder::Open(AVStream* stream) {
     }
     time_base_ = stream->time_base;
     sample_aspect_ = stream->sample_aspect_ratio;
+    orientation_ = av::StreamOrientation(*stream);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frame_duration_ = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0;
     try {
@@ -114,6 +115,7 @@ bool VideoDecoder::QueuePicture(const AVFrame& frame, double pts) {
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, slot.overlay->data, slot.overlay->linesize);
     slot.pts = pts;
     slot.sample_aspect = sample_aspect_.num > 0 ? sample_aspect_ : frame.sample_aspect_ratio;
+    slot.orientation = orientation_;
     slot.restart_timing = restart_timing_;
     restart_timing_ = false;
     pictures_.MarkFull();

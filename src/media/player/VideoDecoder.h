@@ -1,6 +1,7 @@
 #pragma once
 
 #include "av/Handles.h"
+#include "av/PictureOrientation.h"
 
 #include <atomic>
 #include <thread>
@@ -13,7 +14,7 @@ class PictureQueue;
 
 // The video component of a playback: a thread that decodes the video queue and hands
 // each picture, converted to YUV 4:2:0 at the video's coded size and stamped with its
-// time, to the one-slot picture queue. Opened and closed on the demux thread.
+// time and the turn that shows it upright, to the one-slot picture queue. Opened and closed on the demux thread.
 class VideoDecoder {
 public:
     VideoDecoder(PacketQueue& queue, PictureQueue& pictures, CommandQueue& commands, const std::atomic<bool>& paused,
@@ -46,6 +47,7 @@ private:
     av::FramePtr frame_;              // reused for every decoded picture
     AVRational time_base_{0, 1};      // of the stream's packets
     AVRational sample_aspect_{0, 1};  // the stream's, if it states one
+    av::PictureOrientation orientation_;  // from the stream's display matrix
     double frame_duration_ = 0;  // seconds a picture lasts, from the stream's frame rate
     double video_clock_ = 0;     // time of the next picture
     bool restart_timing_ = true;  // the next picture is the first after opening or a seek

@@ -2,6 +2,7 @@
 
 #include "app/TextFormat.h"
 #include "jobs/VideoTask.h"
+#include "media/MediaInfo.h"
 
 #include <cstdio>
 
@@ -28,7 +29,9 @@ PropertyTexts MakePropertyTexts(const VideoTask& task) {
         std::snprintf(rate, sizeof rate, "%.2f fps", static_cast<double>(media.frameRate));
         texts[5] = Pair(media.videoCodec, media.pixelFormat);
         texts[6] = BitRate(media.videoBitRate);
-        texts[7] = std::to_string(media.width) + "*" + std::to_string(media.height) + " pixels";
+        // The size as shown: sample aspect and display matrix applied.
+        const PictureSize shown = DisplaySize(media);
+        texts[7] = std::to_string(shown.width) + "*" + std::to_string(shown.height) + " pixels";
         texts[8] = rate;
     }
     if (media.hasAudio) {

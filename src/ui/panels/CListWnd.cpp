@@ -13,6 +13,7 @@
 #include "dialogs/ErrorEntries.h"
 #include "frame/FrameEvents.h"
 #include "jobs/VideoManager.h"
+#include "media/MediaInfo.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -233,9 +234,10 @@ bool CListWnd::AddFileRow(const QString& path, QString* reason) {
 }
 
 void CListWnd::WriteOutputSize(int row, const VideoTask& task) {
+    // Without "-s" the output takes the size the source is shown at.
+    const PictureSize shown = DisplaySize(task.media);
     const std::int64_t bytes =
-        EstimateOutputSize(task.profile, static_cast<std::int64_t>(task.media.duration), task.media.width,
-                           task.media.height);
+        EstimateOutputSize(task.profile, static_cast<std::int64_t>(task.media.duration), shown.width, shown.height);
     list_->Row(row)->setText(CItemList::kOutputSize, OutputSizeText(bytes));
 }
 

@@ -25,6 +25,7 @@ struct FitCase {
     int width, height;  // coded size
     ScreenSize screen;
     PictureRect expected;
+    av::PictureOrientation orientation{};  // the stream's display matrix
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -33,7 +34,7 @@ class FitTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTest, PictureKeepsItsShapeCentredInTheScreen) {
     const FitCase& c = GetParam();
-    EXPECT_EQ(FitPicture(DisplayAspect(c.sample_aspect, c.width, c.height), c.screen), c.expected);
+    EXPECT_EQ(FitPicture(DisplayAspect(c.sample_aspect, c.width, c.height, c.orientation), c.screen), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"AnamorphicPal", {16, 11}, 720, 576, {640, 360}, {0, 4, 640, 352}},
                       FitCase{"UnknownAspectCountsAsSquare", {0, 1}, 160, 120, {320, 240}, {0, 0, 320, 240}},
                       FitCase{"NegativeAspectCountsAsSquare", {-4, 3}, 160, 120, {320, 240}, {0, 0, 320, 240}},
-                      FitCase{"OddSidesBecomeEven", {1, 1}, 100, 100, {101, 99}, {1, 0, 98, 99}}),
+                      FitCase{"OddSidesBecomeEven", {1, 1}, 100, 100, {101, 99}, {1, 0, 98, 99}},
+                      // A phone clip stored 640x360 and turned by a quarter shows 360 wide.
+                      FitCase{"PortraitPhone", {1, 1}, 640, 360, {320, 240}, {93, 0, 134, 240}, {90, false}},
+                      FitCase{"PortraitPhoneMirrored", {1, 1}, 640, 360, {320, 240}, {93, 0, 134, 240}, {270, true}},
+                      // The sample aspect widens the stored picture before the turn: 1024x576 on its side.
+                      FitCase{"AnamorphicOnItsSide", {64, 45}, 720, 576, {360, 640}, {0, 0, 360, 640}, {270, false}},
+                      FitCase{"UpsideDownKeepsItsShape", {1, 1}, 320, 180, {320, 240}, {0, 30, 320, 180}, {180, true}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FrameTimingTest, DelayFollowsPictureTimesAndTheAudioClock) {

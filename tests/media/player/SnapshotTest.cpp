@@ -1,3 +1,4 @@
+#include "GenerateClip.h"
 #include "PlayerTestSupport.h"
 #include "media/player/Player.h"
 
@@ -55,6 +56,34 @@ double Difference(const Bitmap& bitmap, const RecordingSink::Shown& shown) {
     return total / static_cast<double>(pixels * 3);
 }
 
+struct Match {
+    size_t index = 0;
+    double difference = std::numeric_limits<double>::max();
+};
+
+// The shown picture of the bitmap's size that is most like it.
+Match ClosestShown(const Bitmap& bitmap, const std::vector<RecordingSink::Shown>& shown) {
+    Match best;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].rect.width != bitmap.width || shown[i].rect.height != bitmap.height) continue;
+        const double difference = Difference(bitmap, shown[i]);
+        if (difference < best.difference) best = {i, difference};
+    }
+    return best;
+}
+
+// The mean of B, G and R over rows [top, bottom) of a shown picture.
+double MeanLevel(const RecordingSink::Shown& shown, int top, int bottom) {
+    double sum = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < shown.rect.width; ++x) {
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(shown.rect.width) + static_cast<size_t>(x)) * 4;
+            sum += shown.pixels[at] + shown.pixels[at + 1] + shown.pixels[at + 2];
+        }
+    }
+    return sum / (3.0 * (bottom - top) * shown.rect.width);
+}
+
 using SnapshotTest = PlayerTest;
 
 TEST_F(SnapshotTest, OnePendingSnapshotIsWrittenWithTheNextPictureAtTheCodedSize) {
@@ -82,23 +111,51 @@ TEST_F(SnapshotTest, OnePendingSnapshotIsWrittenWithTheNextPictureAtTheCodedSize
     ASSERT_EQ(bitmap.width, 160);
     ASSERT_EQ(bitmap.height, 120);
     // The file holds the first picture shown after the request, not a neighbour.
-    const auto shown = sink->Pictures();
-    size_t best = 0;
-    double best_difference = std::numeric_limits<double>::max();
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const double difference = Difference(bitmap, shown[i]);
-        if (difference < best_difference) {
-            best_difference = difference;
-            best = i;
-        }
-    }
-    EXPECT_EQ(best, paused_count);
-    EXPECT_LT(best_difference, 3.0);
+    const Match best = ClosestShown(bitmap, sink->Pictures());
+    EXPECT_EQ(best.index, paused_count);
+    EXPECT_LT(best.difference, 3.0);
 
     // Once written, the next request is taken; the ignored one never was.
     EXPECT_EQ(RequestSnapshot(later.string()), 0);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(later); }, kPlayLimit));
     EXPECT_FALSE(std::filesystem::exists(ignored));
+}
+
+// A phone clip stored 160x96 on its side with a display matrix that turns it clockwise:
+// the player shows it 96x160 with the stored picture's left edge (the white bar) on top,
+// as the converter writes it, and the snapshot is the shown picture.
+TEST_F(SnapshotTest, TurnedClipIsShownAndSnappedUpright) {
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 96;
+    spec.seconds = 1.0;
+    spec.audio_codec.clear();
+    spec.display_turn = 90.0;
+    const auto clip = dir_ / "portrait.mp4";
+    ASSERT_TRUE(GenerateClip(clip, spec));
+    const auto snapshot = dir_ / "portrait.bmp";
+
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(clip.string(), sink), kPlayerStarted);
+    ASSERT_TRUE(sink->WaitForCount(3, kPlayLimit));
+    EXPECT_EQ(RequestSnapshot(snapshot.string()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(snapshot); }, kPlayLimit));
+    const size_t shown_by_then = sink->Count();
+    ASSERT_TRUE(sink->WaitForCount(shown_by_then + 1, kPlayLimit));
+    StopPlayer();
+
+    const auto shown = sink->Pictures();
+    const RecordingSink::Shown& first = shown.front();
+    EXPECT_EQ(first.time_us, 0);
+    EXPECT_EQ(first.rect.width, 96);
+    EXPECT_EQ(first.rect.height, 160);
+    EXPECT_GT(MeanLevel(first, 0, 16), 200.0) << "the white bar on top";
+    EXPECT_LT(MeanLevel(first, 144, 160), 60.0) << "the dark bar at the bottom";
+
+    const Bitmap bitmap = ReadBitmap(snapshot);
+    ASSERT_EQ(bitmap.width, 96);
+    ASSERT_EQ(bitmap.height, 160);
+    EXPECT_LT(ClosestShown(bitmap, shown).difference, 3.0);
 }
 
 }  // namespace
