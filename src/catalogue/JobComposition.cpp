@@ -9,8 +9,16 @@ bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, Encode
     job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
                                  request.sourceHeight);
     const std::string wanted = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
+    // An output folder that went away since it was chosen (removed by the user, or as an
+    // empty folder by a tool tidying up beside a running batch) is made again; the
+    // reserved output file then keeps it from being removed as empty.
     std::error_code error;
     job.outputPath = MakeUniqueFileName(wanted, &error);
+    for (int attempt = 0; attempt < 3 && job.outputPath.empty() && error == std::errc::no_such_file_or_directory;
+         ++attempt) {
+        CreateDirectoryPath(request.outputFolder, false);
+        job.outputPath = MakeUniqueFileName(wanted, &error);
+    }
     if (job.outputPath.empty() && failure != nullptr) {
         *failure = "Cannot create the output file '" + wanted + "': " + error.message();
     }

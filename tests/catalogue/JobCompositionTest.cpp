@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace vidmill {
 namespace {
 
@@ -74,17 +77,25 @@ TEST(JobCompositionTest, SubtitleChoiceBecomesTheJobsMode) {
     }
 }
 
-TEST(JobCompositionTest, UnwritableFolderGivesNoOutput) {
+// An output folder that went away is made again; one that cannot be made, or a name
+// that cannot be created, gives no output and says why.
+TEST(JobCompositionTest, MissingFolderIsMadeAndUnwritableFolderGivesNoOutput) {
     TempDir dir;
     JobRequest request;
     request.outputFolder = (dir / "missing" / "deeper").string();
     request.sourceName = "clip.avi";
     EncoderJob job;
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, job));
+    EXPECT_EQ(job.outputPath, request.outputFolder + "/clip.mp4");
+    EXPECT_TRUE(std::filesystem::is_regular_file(job.outputPath));
+
+    std::filesystem::create_directories(dir / "a-file-holder");
+    std::ofstream(dir / "a-file-holder" / "a-file") << "not a folder";
+    request.outputFolder = (dir / "a-file-holder" / "a-file" / "deeper").string();
     std::string failure;
     EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job, &failure));
     EXPECT_TRUE(job.outputPath.empty());
-    EXPECT_EQ(failure, "Cannot create the output file '" + request.outputFolder +
-                           "/clip.mp4': No such file or directory");
+    EXPECT_EQ(failure, "Cannot create the output file '" + request.outputFolder + "/clip.mp4': Not a directory");
 
     // A name longer than the file system allows ends the search too.
     request.outputFolder = dir.path().string();

@@ -286,7 +286,8 @@ TEST_F(TaskManagerTest, AJobThatCannotStartFailsItsTaskAndTheNextQueuedOneRuns) 
     AddTasks(1);
     manager_.AddTask("clip9.mp4", Clips().clip, AviProfile());
     manager_.StartTasks(dir_.folder(), {1, 2});
-    manager_.StartTasks(Path("no such folder"), {3});
+    WriteFileBytes(Path("a-file"), "not a folder");
+    manager_.StartTasks(Path("a-file") + "/output", {3});
     EXPECT_EQ(States(), (std::vector<int>{F, R, Q}));
     EXPECT_EQ(Task(1).jobId, -1);
     EXPECT_NE(Task(1).log.find("could not be started"), std::string::npos);
