@@ -105,9 +105,6 @@ void CFFMpegEncoder::Run() {
             end_state = kEncoderFailed;
         }
     }
-    if (split) {
-        RemoveEmptyPlaceholder(job_.outputPath);
-    }
     EndJob(end_state);
 }
 
@@ -172,6 +169,9 @@ int CFFMpegEncoder::RunPreparedPiece() {
 }
 
 void CFFMpegEncoder::ReleasePreparedPiece() {
+    // The clean-up's own lines are the worker's; the contexts' addresses stop being
+    // the job's before they are freed.
+    log_sources_.ForgetContexts();
     CleanupTranscode(ctx_, *this, false);
     log_sources_.Clear();
 }
@@ -189,6 +189,9 @@ bool CFFMpegEncoder::PieceAdvanced(double elapsed_before) {
 }
 
 void CFFMpegEncoder::EndJob(int state) {
+    if (IsSplitJob(job_.options)) {
+        RemoveEmptyPlaceholder(job_.outputPath);
+    }
     progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
     state_ = state;
 }

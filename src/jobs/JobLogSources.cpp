@@ -115,11 +115,13 @@ void JobLogSources::Collect(const FFMpegReader& reader) {
     sources_ = std::move(sources);
 }
 
+void JobLogSources::ForgetContexts() {
+    std::lock_guard lock(mutex_);
+    sources_.clear();
+}
+
 void JobLogSources::Clear() {
-    {
-        std::lock_guard lock(mutex_);
-        sources_.clear();
-    }
+    ForgetContexts();
     SetLevel(std::nullopt);
 }
 

@@ -38,7 +38,10 @@ public:
     void Collect(const TranscodeContext& ctx);
     // Takes the container and decoders of an open reader (the thread that opened it).
     void Collect(const FFMpegReader& reader);
-    // Forgets them (worker thread, once the piece has released them).
+    // Forgets the contexts, keeping the level (worker thread, before the piece
+    // releases them: a freed address may soon be another job's context).
+    void ForgetContexts();
+    // Forgets the contexts and the level (worker thread, once the piece is released).
     void Clear();
     // Whether a line of level from source is the job's. Any thread.
     bool Claims(const void* source, int level) const;

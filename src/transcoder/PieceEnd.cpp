@@ -1,8 +1,9 @@
+#include "av/AvError.h"
 #include "av/CodecLock.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
-#include <cstdio>
+#include <string>
 
 // Ending a piece: draining, trailers, the frame count, closing the codecs.
 namespace vidmill {
@@ -22,14 +23,21 @@ void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
             DrainEncoder(ctx, host, ost);
         }
     }
-    // The trailer is written in every case so that a cut piece stays playable.
+    // The trailer is written in every case so that a cut piece stays playable. It
+    // also flushes what is still buffered, so a full disk shows here with a short
+    // output: the piece then fails instead of passing for complete.
+    std::string failure;
     for (size_t f = 0; f < ctx.output_files.size(); ++f) {
-        if (av_write_trailer(ctx.output_files[f].container.get()) < 0) {
-            PrintDiagnostic("Could not write trailer for output file #%zu\n", f);
+        const int ret = av_write_trailer(ctx.output_files[f].container.get());
+        if (ret < 0 && failure.empty()) {
+            failure = "Could not write trailer for output file #" + std::to_string(f) + ": " + av::ErrorText(ret) + "\n";
         }
     }
     ctx.first_stream_frames = ctx.output_streams.empty() ? 0 : ctx.output_streams.front().frame_number;
     host.SetFrameCount(ctx.first_stream_frames);
+    if (!failure.empty()) {
+        AbortTranscode(ctx, host, failure);
+    }
     ReleasePiece(ctx);
 }
 

@@ -81,5 +81,44 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
     }
 }
 
+// A disk that fills up while a job writes (its file a link to /dev/full): the job
+// fails with the write error in its log instead of passing a cut file for complete.
+// A split job's empty placeholder goes; a DPG job's failed temporary file stays.
+TEST_F(BadInputJobTest, AFullDiskFailsTheJob) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string audio = " -acodec libmp3lame -ab 64 ";
+    struct FullDiskJob {
+        const char* label;
+        std::string output;
+        std::string full;  // the file the job writes first
+        std::string options;
+    };
+    const std::vector<FullDiskJob> jobs{
+        {"whole file", Path("whole.avi"), Path("whole.avi"), "-vcodec mpeg4" + audio},
+        {"split file", Path("split.avi"), Path("split - 01.avi"), "-vcodec mpeg4 -t 1" + audio},
+        {"DPG file", Path("handheld.dpg"), Path("handheld.dpg.mp2"),
+         "-vcodec mpeg1video -r 24 -ar 32000 -s 256x192 -b 320 -acodec mp2 -ab 112 -ac 2 "},
+    };
+    EncoderRegistry registry;
+    for (const FullDiskJob& job : jobs) {
+        WriteFileBytes(job.output, "");
+        std::filesystem::remove(job.full);
+        std::filesystem::create_symlink("/dev/full", job.full);
+        const int id = registry.CreateEncoder(MakeJob(Clips().clip, job.output, job.options));
+        ASSERT_GT(id, 0) << job.label;
+        const CEncoder& encoder = *registry.FindEncoder(id);
+        ASSERT_TRUE(WaitForEnd(encoder)) << job.label;
+        EXPECT_EQ(encoder.State(), kEncoderFailed) << job.label;
+        EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted) << job.label;
+        EXPECT_NE(log_.Of(id).find("No space left on device"), std::string::npos) << job.label << ":\n"
+                                                                                 << log_.Of(id);
+        EXPECT_EQ(registry.RemoveEncoder(id), 0) << job.label;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("split.avi")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("handheld.dpg.mp2")));
+}
+
 }  // namespace
 }  // namespace vidmill::test
