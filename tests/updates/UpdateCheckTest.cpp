@@ -277,6 +277,23 @@ TEST_F(UpdateCheckTest, PlainHttpIsRefusedForOtherServers) {
     EXPECT_EQ(RunCheck(), kUpdateNetError);
 }
 
+TEST_F(UpdateCheckTest, ARedirectToAPlainHttpServerElsewhereIsAFailureNotAnAbort) {
+    // This machine's own outside address: reachable, but not loopback.
+    const std::string outside = test::OwnNonLoopbackAddress();
+    if (outside.empty()) {
+        GTEST_SKIP() << "no address besides loopback";
+    }
+    test::LocalHttpServer elsewhere(outside);
+    const PackageEntry entry = Signed();
+    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+    server.Redirect("/" + entry.uri, elsewhere.BaseUrl() + entry.uri);
+    elsewhere.Serve("/" + entry.uri, package);
+    EXPECT_EQ(RunCheck(), kUpdateNetError);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+}
+
 TEST_F(UpdateCheckTest, PackageNamesMayNotLeaveTheUpdateFolder) {
     Publish(Signed("../escape.zip"));
     EXPECT_EQ(RunCheck(), kUpdateError);
