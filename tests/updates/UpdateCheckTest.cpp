@@ -193,6 +193,7 @@ TEST_F(UpdateCheckTest, PackagesThatFailVerificationAreDeleted) {
     };
     const Case cases[] = {
         {"MD5 mismatch", {good.uri, Md5Of("other"), good.signature}, package},
+        {"no MD5 published", {good.uri, "", good.signature}, package},
         // The server's MD5 matches the changed bytes; only the signature tells.
         {"tampered byte", {good.uri, Md5Of(tampered), good.signature}, tampered},
         {"signed by another key", {good.uri, good.md5, otherKey.Sign(package)}, package},
