@@ -2,8 +2,9 @@
 """Batch benchmark: generated clips converted with one catalogue profile ("DivX Movie")
 as vidmill jobs, two at a time (vidmill-batch-bench: encoder registry and polling, as the
 task manager runs them), against the same conversions run one after the other by the
-ffmpeg command line with the same settings. Our batch runs twice: with the codec threads
-the libraries choose, and with one thread per job.
+ffmpeg command line with the same settings. Our batch runs three times: with the codec
+threads the task manager gives each job (the cores shared among the jobs that run at once),
+with the threads the libraries choose, and with one thread per job.
 
 Called by bench/batch.sh, which checks the tools and generates the clips first.
 Standard library only.
@@ -81,7 +82,8 @@ def main():
     expected = Job("batch", PROFILE, "avi", [], [], "mpeg4", "mp3", width, height)
     log_dir = os.path.join(args.work, "logs")
     os.makedirs(log_dir, exist_ok=True)
-    configs = [("vidmill, library-chosen threads", "auto"), ("vidmill, one thread per job", "one"),
+    configs = [("vidmill, cores shared among the jobs (default)", "shared"),
+               ("vidmill, library-chosen threads", "auto"), ("vidmill, one thread per job", "one"),
                ("ffmpeg, one run after the other", "ffmpeg")]
     walls = {key: [] for _, key in configs}
     cpus = {key: [] for _, key in configs}
@@ -93,7 +95,8 @@ def main():
             if key == "ffmpeg":
                 status, wall, cpu = run_ffmpeg(args, out_dir, log_dir, run)
             else:
-                status, wall, cpu = run_ours(args, 0 if key == "auto" else 1, out_dir,
+                threads = {"shared": "shared", "auto": 0, "one": 1}[key]
+                status, wall, cpu = run_ours(args, threads, out_dir,
                                              os.path.join(log_dir, f"{key}-{run}.log"))
             problems = [] if status == 0 else [f"exit status {status}"]
             outputs = sorted(os.listdir(out_dir)) if os.path.isdir(out_dir) else []

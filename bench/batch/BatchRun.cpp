@@ -2,8 +2,10 @@
 // a given number at a time, the way the task manager runs them: each job composed from
 // the profile, started through the encoder registry and polled until it ends.
 //   vidmill-batch-bench --profiles DIR --profile NAME --output DIR
-//                       [--parallel N] [--threads N] FILE...
-// --threads 0 (the default) lets the libraries choose the codec threads of each job.
+//                       [--parallel N] [--threads N|shared] FILE...
+// --threads shared (the default) gives each job the codec threads the task manager
+// gives it, the cores shared among the jobs that run at once; 0 lets the libraries
+// choose (one per core for every job); N gives every job N.
 // Prints one line per job and the total wall time; exit status 0 when every job
 // completed, 1 when one did not, 2 on usage errors.
 
@@ -12,8 +14,10 @@
 #include "av/Handles.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/JobComposition.h"
+#include "jobs/CodecThreads.h"
 #include "jobs/EncoderRegistry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +31,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kSharedThreads = -1;
+
 struct Options {
     std::string profiles;
     std::string profile;
     std::string output;
     int parallel = 2;
-    int threads = 0;
+    int threads = kSharedThreads;
     std::vector<std::string> files;
 };
 
@@ -49,7 +55,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         } else if (arg == "--parallel" && has_value) {
             options.parallel = std::atoi(argv[++i]);
         } else if (arg == "--threads" && has_value) {
-            options.threads = std::atoi(argv[++i]);
+            const std::string value = argv[++i];
+            options.threads = value == "shared" ? kSharedThreads : std::atoi(value.c_str());
         } else if (arg.starts_with("--")) {
             return false;
         } else {
@@ -57,7 +64,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         }
     }
     return !options.profiles.empty() && !options.profile.empty() && !options.output.empty() &&
-           options.parallel > 0 && options.threads >= 0 && !options.files.empty();
+           options.parallel > 0 && options.threads >= kSharedThreads && !options.files.empty();
 }
 
 // The picture size of the first video stream, as the task manager's probe gives it.
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, options)) {
         std::fputs("usage: vidmill-batch-bench --profiles DIR --profile NAME --output DIR [--parallel N] "
-                   "[--threads N] FILE...\n",
+                   "[--threads N|shared] FILE...\n",
                    stderr);
         return 2;
     }
@@ -113,7 +120,9 @@ int main(int argc, char** argv) {
         request.subtitleChoice = 1;  // none
         vidmill::EncoderJob job;
         job.sourcePath = file;
-        job.codecThreads = options.threads;
+        job.codecThreads = options.threads != kSharedThreads
+                               ? options.threads
+                               : vidmill::CodecThreadsPerJob(std::min<int>(options.parallel, options.files.size()));
         if (!vidmill::ComposeJob(profile, request, job)) {
             std::fprintf(stderr, "%s: no output file can be made in %s\n", file.c_str(), options.output.c_str());
             return 1;

@@ -3,6 +3,7 @@
 #include "app/FileUtils.h"
 #include "app/ProcessFlags.h"
 #include "app/TextFormat.h"
+#include "jobs/CodecThreads.h"
 #include "jobs/JobArguments.h"
 #include "jobs/PrepareJob.h"
 #include "jobs/TaskLog.h"
@@ -219,6 +220,11 @@ int CVideoManager::CountRunning() const {
         std::count_if(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->state == kTaskRunning; }));
 }
 
+int CVideoManager::CountQueued() const {
+    return static_cast<int>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->state == kTaskQueued; }));
+}
+
 int CVideoManager::ScheduleFrom(int position) {
     const int count = static_cast<int>(tasks_.size());
     const int limit = g_maxTasks.load();
@@ -256,6 +262,9 @@ bool CVideoManager::StartJob(VideoTask& task) {
     if (!PrepareJob(task)) {
         return false;
     }
+    // The jobs that will run beside this one share the cores; this task still counts
+    // among the queued ones.
+    task.job.codecThreads = CodecThreadsPerJob(std::min(g_maxTasks.load(), CountRunning() + CountQueued()));
     const int id = registry_.CreateEncoder(task.job);
     if (id <= 0) {
         AppendToTaskLog(task.log, "The conversion into \"" + task.job.outputPath + "\" could not be started\n");

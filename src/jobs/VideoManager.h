@@ -83,7 +83,9 @@ public:
     const std::vector<std::unique_ptr<VideoTask>>& tasks() const { return tasks_; }
 
 private:
-    // Starts a new job for a queued task; false (the task failed) when it cannot.
+    int CountQueued() const;
+    // Starts a new job for a queued task, its codec threads shared with the jobs that
+    // run beside it; false (the task failed) when it cannot.
     bool StartJob(VideoTask& task);
     // Pauses the job: true when it is paused now.
     bool PauseJob(int jobId);

@@ -2,6 +2,7 @@
 
 #include "app/ProcessFlags.h"
 #include "catalogue/Parameters.h"
+#include "jobs/CodecThreads.h"
 #include "jobs/PrepareJob.h"
 #include "jobs/TaskLog.h"
 
@@ -25,6 +26,7 @@ class ScriptedEncoder : public CEncoder {
 public:
     int Start(const EncoderJob& job) override {
         output = job.outputPath;
+        codecThreads = job.codecThreads;
         state_ = kEncoderRunning;
         return 0;
     }
@@ -50,6 +52,7 @@ public:
     }
 
     std::string output;
+    int codecThreads = -1;
 };
 
 // The limit of running tasks for one test.
@@ -169,6 +172,36 @@ TEST_F(TaskManagerTest, TwoOfFiveRunAndACompletedTaskHandsItsSlotToTheNextInTheS
     EXPECT_EQ(States(), (std::vector<int>{F, C, R, R, Q}));
     EXPECT_EQ(manager_.CountRunning(), 2);
     EXPECT_FALSE(manager_.AllIdleOrComplete());
+}
+
+TEST(CodecThreadsPerJob, ALoneJobLeavesTheChoiceToTheLibrariesAndJobsTogetherShareTheCores) {
+    struct Case {
+        int jobs, cores, threads;
+    };
+    for (const Case c : {Case{0, 2, 0}, Case{1, 8, 0}, Case{2, 2, 1}, Case{3, 2, 1}, Case{2, 8, 4}, Case{3, 8, 2},
+                         Case{2, 0, 1}}) {
+        EXPECT_EQ(CodecThreadsPerJob(c.jobs, c.cores), c.threads) << c.jobs << " jobs on " << c.cores << " cores";
+    }
+}
+
+// Jobs are given their threads by how many run at once when they start: as many as the
+// limit allows of the queued ones, or one alone.
+TEST_F(TaskManagerTest, JobsStartedTogetherShareTheCoresAndALoneJobDoesNot) {
+    TaskLimit limit(2);
+    const std::vector<int> ids = AddTasks(3);
+    manager_.StartTasks(dir_.folder(), ids);
+    EXPECT_EQ(EncoderOf(1).codecThreads, CodecThreadsPerJob(2));
+    EXPECT_EQ(EncoderOf(2).codecThreads, CodecThreadsPerJob(2));
+    EncoderOf(1).Finish(true);
+    manager_.PollProgress();
+    EXPECT_EQ(EncoderOf(3).codecThreads, CodecThreadsPerJob(2));
+
+    const int alone = AddTasks(1).front();
+    EncoderOf(2).Finish(true);
+    EncoderOf(3).Finish(true);
+    manager_.PollProgress();
+    manager_.StartTasks(dir_.folder(), {alone});
+    EXPECT_EQ(EncoderOf(alone).codecThreads, 0);
 }
 
 TEST_F(TaskManagerTest, StartingFromTheMiddleWrapsAroundToEarlierTasks) {
