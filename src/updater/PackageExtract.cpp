@@ -4,8 +4,13 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vidmill {
 
@@ -117,25 +122,6 @@ private:
     bool entered_ = false;
 };
 
-// A relative path that stays inside the folder it is taken from.
-bool IsContainedPath(const std::string& name) {
-    const std::filesystem::path path(name);
-    if (name.empty() || path.is_absolute()) {
-        return false;
-    }
-    int depth = 0;
-    for (const auto& part : path) {
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-    }
-    return true;
-}
-
 bool HasParentStep(const std::string& name) {
     for (const auto& part : std::filesystem::path(name)) {
         if (part == "..") {
@@ -146,33 +132,106 @@ bool HasParentStep(const std::string& name) {
 }
 
 // Entry names are written as they stand, so they may not step up at all.
-bool IsEntryName(const std::string& name) { return IsContainedPath(name) && !HasParentStep(name); }
+bool IsEntryName(const std::string& name) {
+    return !name.empty() && !std::filesystem::path(name).is_absolute() && !HasParentStep(name);
+}
 
 std::string EntryError(const char* name, const char* what) { return std::string(name ? name : "(no name)") + ": " + what; }
 
+// What the check needs of an entry, kept so the package is read once for checking.
+struct EntryInfo {
+    std::string name;
+    std::optional<std::string> hardlink;
+    std::optional<std::string> symlink;
+    mode_t type = 0;
+};
+
+// Symbolic links a path may not pass through: those of the package and those already
+// in the program folder. Where a path through a link leads depends on the link's
+// target rather than on the path's text, so such paths are refused.
+class Links {
+public:
+    explicit Links(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    void Add(const std::string& name) { names_.insert(Normal(name)); }
+    bool Contains(const std::string& normal) const {
+        std::error_code ec;
+        return names_.count(normal) != 0 || std::filesystem::is_symlink(folder_ / normal, ec);
+    }
+
+    // Whether the relative path stays inside the folder without passing through a
+    // link; its last part may be a link only when lastMayBeLink.
+    bool Reaches(const std::filesystem::path& path, bool lastMayBeLink) const {
+        if (path.is_absolute()) {
+            return false;
+        }
+        const std::vector<std::string> steps = Parts(path);
+        std::vector<std::string> reached;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i] == "..") {
+                if (reached.empty()) {
+                    return false;
+                }
+                reached.pop_back();
+                continue;
+            }
+            reached.push_back(steps[i]);
+            const bool last = i + 1 == steps.size();
+            if ((!last || !lastMayBeLink) && Contains(Join(reached))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // The parts of a path without empty ones and ".".
+    static std::vector<std::string> Parts(const std::filesystem::path& path) {
+        std::vector<std::string> parts;
+        for (const auto& part : path) {
+            if (!part.empty() && part != ".") {
+                parts.push_back(part.string());
+            }
+        }
+        return parts;
+    }
+    static std::string Join(const std::vector<std::string>& parts) {
+        std::string joined;
+        for (const std::string& part : parts) {
+            joined += (joined.empty() ? "" : "/") + part;
+        }
+        return joined;
+    }
+    static std::string Normal(const std::string& name) { return Join(Parts(name)); }
+
+    std::filesystem::path folder_;
+    std::set<std::string> names_;
+};
+
 // Whether an entry may be written into the folder: a file, folder or link whose path,
-// and whose link target, stay inside.
-bool EntryAllowed(archive_entry* entry, std::string& error) {
-    const char* name = archive_entry_pathname(entry);
-    if (name == nullptr || !IsEntryName(name)) {
+// and whose link target, stay inside without passing through a link.
+bool EntryAllowed(const EntryInfo& entry, const Links& links, std::string& error) {
+    const char* name = entry.name.c_str();
+    if (!IsEntryName(entry.name) || !links.Reaches(entry.name, true)) {
         error = EntryError(name, "lands outside the program folder");
         return false;
     }
-    if (const char* hardlink = archive_entry_hardlink(entry)) {
-        if (!IsEntryName(hardlink)) {
+    if (entry.hardlink) {
+        // A hard link to a symbolic link is a copy of it in another folder, where its
+        // target may point elsewhere.
+        if (!IsEntryName(*entry.hardlink) || !links.Reaches(*entry.hardlink, false)) {
             error = EntryError(name, "links outside the program folder");
             return false;
         }
         return true;
     }
-    switch (archive_entry_filetype(entry)) {
+    switch (entry.type) {
     case AE_IFREG:
     case AE_IFDIR:
         return true;
     case AE_IFLNK: {
-        const char* target = archive_entry_symlink(entry);
-        const std::filesystem::path resolved = std::filesystem::path(name).parent_path() / (target ? target : "");
-        if (target == nullptr || *target == '/' || !IsContainedPath(resolved.string())) {
+        // Judged from the link's folder, before any ".." is resolved.
+        if (!entry.symlink || entry.symlink->empty() ||
+            !links.Reaches(std::filesystem::path(entry.name).parent_path() / *entry.symlink, true)) {
             error = EntryError(name, "links outside the program folder");
             return false;
         }
@@ -184,8 +243,31 @@ bool EntryAllowed(archive_entry* entry, std::string& error) {
     }
 }
 
-bool CheckEntries(const std::filesystem::path& file, std::string& error) {
-    return ForEachEntry(file, error, [&](archive*, archive_entry* entry) { return EntryAllowed(entry, error); });
+bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder, std::string& error) {
+    std::vector<EntryInfo> entries;
+    Links links(folder);
+    const bool read = ForEachEntry(file, error, [&](archive*, archive_entry* entry) {
+        const char* name = archive_entry_pathname(entry);
+        const char* hardlink = archive_entry_hardlink(entry);
+        const char* symlink = archive_entry_symlink(entry);
+        if (name == nullptr) {
+            error = "an entry has no name";
+            return false;
+        }
+        EntryInfo info{name, {}, {}, archive_entry_filetype(entry)};
+        if (hardlink != nullptr) {
+            info.hardlink = hardlink;
+        } else if (info.type == AE_IFLNK) {
+            links.Add(name);
+            if (symlink != nullptr) {
+                info.symlink = symlink;
+            }
+        }
+        entries.push_back(std::move(info));
+        return true;
+    });
+    return read && std::all_of(entries.begin(), entries.end(),
+                               [&](const EntryInfo& entry) { return EntryAllowed(entry, links, error); });
 }
 
 bool CopyData(archive* reader, archive* writer) {
@@ -229,7 +311,7 @@ bool WriteEntries(const std::filesystem::path& file, std::string& error) {
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error) {
     const Utf8Names names;
     const std::filesystem::path absolute = std::filesystem::absolute(archive);
-    if (!CheckEntries(absolute, error)) {
+    if (!CheckEntries(absolute, folder, error)) {
         return false;
     }
     const WorkingFolder inFolder(folder);

@@ -7,10 +7,11 @@ namespace vidmill {
 
 // Unpacks an update package (a zip or tar archive, compressed or not, of paths
 // relative to the program folder) into the folder. Every entry is checked first: one
-// that would land outside the folder (an absolute path, "..", a link pointing out) or
-// that is not a file, folder or link refuses the whole package, and nothing is
-// written. Each file is written under a temporary name and renamed into place, so a
-// running program keeps its old file. False with a message in error on failure.
+// that would land outside the folder (an absolute path, "..", a link pointing out, a
+// path through a link of the package or of the folder) or that is not a file, folder
+// or link refuses the whole package, and nothing is written. Each file is written
+// under a temporary name and renamed into place, so a running program keeps its old
+// file. False with a message in error on failure.
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error);
 
 }  // namespace vidmill

@@ -146,7 +146,9 @@ int DownloadThread::Transfer() {
     const bool written = std::fclose(file.release()) == 0;
     out_ = nullptr;
     int result = kDownloadOk;
-    if (abort_.load() || code == CURLE_ABORTED_BY_CALLBACK) {
+    // Only the abort flag makes an abort; a connection refused by RequireLoopback also
+    // ends in CURLE_ABORTED_BY_CALLBACK and is a failure.
+    if (abort_.load()) {
         result = kDownloadAborted;
     } else if (code != CURLE_OK) {
         result = MapFailure(handle, code);

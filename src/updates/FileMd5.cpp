@@ -1,5 +1,7 @@
 #include "FileMd5.h"
 
+#include "i18n/AsciiCase.h"
+
 extern "C" {
 #include <libavutil/md5.h>
 #include <libavutil/mem.h>
@@ -50,6 +52,11 @@ std::string FileMd5(const std::filesystem::path& file) {
         hex += pair;
     }
     return hex;
+}
+
+bool FileMatchesMd5(const std::filesystem::path& file, std::string_view published) {
+    const std::string md5 = FileMd5(file);
+    return !md5.empty() && EqualsIgnoreCase(md5, published);
 }
 
 }  // namespace vidmill

@@ -2,11 +2,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vidmill {
 
 // The MD5 digest of the whole file as 32 lower-case hexadecimal digits; empty when the
-// file cannot be read (an empty text never matches a published digest).
+// file cannot be read.
 std::string FileMd5(const std::filesystem::path& file);
+
+// Whether the file's MD5 is the published digest, in any case. An empty digest never
+// matches, so an unreadable file never matches a missing one.
+bool FileMatchesMd5(const std::filesystem::path& file, std::string_view published);
 
 }  // namespace vidmill

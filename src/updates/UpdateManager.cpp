@@ -6,7 +6,6 @@
 #include "UpdateHandOver.h"
 #include "UpdateHost.h"
 #include "UpdatePaths.h"
-#include "i18n/AsciiCase.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -105,7 +104,7 @@ void UpdateManager::StartPackageDownload() {
 bool UpdateManager::PackageVerified() const {
     // The MD5 is what the server publishes; the signature proves where the package
     // comes from.
-    return EqualsIgnoreCase(FileMd5(*package_), offer_.packageMd5) &&
+    return FileMatchesMd5(*package_, offer_.packageMd5) &&
            VerifyPackageSignature(*package_, offer_.packageSignature, settings_.updatekey);
 }
 

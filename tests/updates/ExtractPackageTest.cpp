@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace vidmill {
 namespace {
@@ -17,12 +21,44 @@ using test::TempDir;
 using test::WriteArchive;
 using test::WriteFileBytes;
 
+// A package that must be refused, and the entry its error names.
+struct RefusedPackage {
+    std::vector<ArchiveItem> items;
+    std::string refused;
+};
+
 class ExtractPackageTest : public ::testing::TestWithParam<ArchiveFormat> {
 protected:
     std::filesystem::path Package(const std::vector<ArchiveItem>& items) {
         const std::filesystem::path file = packages / "update.mar";
         WriteArchive(file, GetParam(), items);
         return file;
+    }
+    // The paths in the program folder, links not followed.
+    std::set<std::string> ProgramFiles() const {
+        std::set<std::string> files;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(program.path())) {
+            files.insert(item.path().lexically_relative(program.path()).string());
+        }
+        return files;
+    }
+    void ExpectRefused(const std::vector<RefusedPackage>& cases) {
+        for (const RefusedPackage& c : cases) {
+            const bool hardlinks = std::any_of(c.items.begin(), c.items.end(), [](const ArchiveItem& item) {
+                return item.kind == ArchiveItem::kHardlink;
+            });
+            if (GetParam() == ArchiveFormat::kZip && hardlinks) {
+                continue;  // zip has no hard links
+            }
+            SCOPED_TRACE(c.refused);
+            const std::set<std::string> before = ProgramFiles();
+            std::string error;
+            EXPECT_FALSE(ExtractPackage(Package(c.items), program.path(), error));
+            EXPECT_EQ(error.rfind(c.refused + ":", 0), 0u) << error;
+            // Nothing of a refused package is written.
+            EXPECT_EQ(ProgramFiles(), before);
+            EXPECT_FALSE(std::filesystem::exists(packages.path().parent_path() / "escape.txt"));
+        }
     }
 
     TempDir packages;
@@ -41,6 +77,10 @@ TEST_P(ExtractPackageTest, UnpacksIntoTheProgramFolderReplacingFiles) {
                                         {"profiles/new/menu.xml", "<menu/>"},
                                         {"lib/libx.so", "../lib/libx.so.1", ArchiveItem::kSymlink},
                                         {"lib/libx.so.1", "library"},
+                                        // A link may point at another link.
+                                        {"lib/liby.so", "liby.so.1", ArchiveItem::kSymlink},
+                                        {"lib/liby.so.1", "liby.so.1.2", ArchiveItem::kSymlink},
+                                        {"lib/liby.so.1.2", "library y"},
                                         {"updater-newer.ex1", "updater"}}),
                                program.path(), error))
         << error;
@@ -50,31 +90,41 @@ TEST_P(ExtractPackageTest, UnpacksIntoTheProgramFolderReplacingFiles) {
     EXPECT_EQ(ReadFileBytes(program / "lang" / "日本語.xml"), "<langfile/>");
     EXPECT_EQ(ReadFileBytes(program / "profiles" / "new" / "menu.xml"), "<menu/>");
     EXPECT_EQ(ReadFileBytes(program / "lib" / "libx.so"), "library");
+    EXPECT_EQ(ReadFileBytes(program / "lib" / "liby.so"), "library y");
     EXPECT_EQ(ReadFileBytes(program / "updater-newer.ex1"), "updater");
 }
 
 TEST_P(ExtractPackageTest, RefusesEntriesThatLeaveTheProgramFolder) {
-    const std::vector<std::vector<ArchiveItem>> packagesToRefuse = {
-        {{"ok.txt", "x"}, {"../escape.txt", "x"}},
-        {{"ok.txt", "x"}, {"sub/../../escape.txt", "x"}},
-        {{"ok.txt", "x"}, {"sub/../ok2.txt", "x"}},  // entry names may not step up at all
-        {{"ok.txt", "x"}, {"/tmp/escape.txt", "x"}},
-        {{"ok.txt", "x"}, {"link", "/etc", ArchiveItem::kSymlink}},
-        {{"ok.txt", "x"}, {"lib/link", "../../etc", ArchiveItem::kSymlink}},
-        {{"ok.txt", "x"}, {"hard", "../outside", ArchiveItem::kHardlink}},
-    };
-    for (const auto& items : packagesToRefuse) {
-        if (GetParam() == ArchiveFormat::kZip && items[1].kind == ArchiveItem::kHardlink) {
-            continue;  // zip has no hard links
-        }
-        SCOPED_TRACE(items[1].name);
-        std::string error;
-        EXPECT_FALSE(ExtractPackage(Package(items), program.path(), error));
-        EXPECT_NE(error.find(items[1].name), std::string::npos) << error;
-        // Nothing of a refused package is written.
-        EXPECT_TRUE(std::filesystem::is_empty(program.path()));
-        EXPECT_FALSE(std::filesystem::exists(packages.path().parent_path() / "escape.txt"));
-    }
+    ExpectRefused({
+        {{{"ok.txt", "x"}, {"../escape.txt", "x"}}, "../escape.txt"},
+        {{{"ok.txt", "x"}, {"sub/../../escape.txt", "x"}}, "sub/../../escape.txt"},
+        {{{"ok.txt", "x"}, {"sub/../ok2.txt", "x"}}, "sub/../ok2.txt"},  // entry names may not step up at all
+        {{{"ok.txt", "x"}, {"/tmp/escape.txt", "x"}}, "/tmp/escape.txt"},
+        {{{"ok.txt", "x"}, {"link", "/etc", ArchiveItem::kSymlink}}, "link"},
+        {{{"ok.txt", "x"}, {"lib/link", "../../etc", ArchiveItem::kSymlink}}, "lib/link"},
+        {{{"ok.txt", "x"}, {"hard", "../outside", ArchiveItem::kHardlink}}, "hard"},
+        // "d/e/.." reads as "d", but d/e is a link to the program folder, so d/f is its parent.
+        {{{"ok.txt", "x"}, {"d/e", "..", ArchiveItem::kSymlink}, {"d/f", "e/..", ArchiveItem::kSymlink}}, "d/f"},
+        // Files are not written through links, whichever comes first.
+        {{{"ok.txt", "x"},
+          {"sub/", "", ArchiveItem::kFolder},
+          {"lnk", "sub", ArchiveItem::kSymlink},
+          {"lnk/file.txt", "x"}},
+         "lnk/file.txt"},
+        {{{"ok.txt", "x"}, {"lnk/file.txt", "x"}, {"lnk", "sub", ArchiveItem::kSymlink}}, "lnk/file.txt"},
+        // A hard link to a link is a link in another folder: here "../x" from the top.
+        {{{"ok.txt", "x"}, {"a/b/l", "../x", ArchiveItem::kSymlink}, {"top", "a/b/l", ArchiveItem::kHardlink}}, "top"},
+    });
+}
+
+TEST_P(ExtractPackageTest, RefusesPathsThroughLinksAlreadyInTheFolder) {
+    // Left by an earlier update: d/e is the program folder itself.
+    std::filesystem::create_directory(program / "d");
+    std::filesystem::create_directory_symlink("..", program / "d" / "e");
+    ExpectRefused({
+        {{{"ok.txt", "x"}, {"d/f", "e/..", ArchiveItem::kSymlink}}, "d/f"},
+        {{{"ok.txt", "x"}, {"d/e/file.txt", "x"}}, "d/e/file.txt"},
+    });
 }
 
 TEST_P(ExtractPackageTest, DamagedOrMissingPackagesFail) {

@@ -1,12 +1,15 @@
 #include "LocalHttpServer.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace vidmill::test {
 
@@ -42,17 +45,17 @@ const char* Reason(int status) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() {
+LocalHttpServer::LocalHttpServer(std::string address) : address_(std::move(address)) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    socklen_t length = sizeof bound;
+    if (listener_ < 0 || inet_pton(AF_INET, address_.c_str(), &bound.sin_addr) != 1 ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        throw std::runtime_error("cannot listen on " + address_);
     }
-    port_ = ntohs(address.sin_port);
+    port_ = ntohs(bound.sin_port);
     thread_ = std::thread(&LocalHttpServer::Loop, this);
 }
 
@@ -62,7 +65,7 @@ LocalHttpServer::~LocalHttpServer() {
     close(listener_);
 }
 
-std::string LocalHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string LocalHttpServer::BaseUrl() const { return "http://" + address_ + ":" + std::to_string(port_) + "/"; }
 
 void LocalHttpServer::Serve(const std::string& path, std::string body) {
     std::lock_guard lock(mutex_);
@@ -137,6 +140,26 @@ void LocalHttpServer::Answer(int client) {
             return;
         }
     }
+}
+
+std::string OwnNonLoopbackAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return {};
+    }
+    std::string found;
+    for (const ifaddrs* item = list; item != nullptr && found.empty(); item = item->ifa_next) {
+        if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_UP) == 0 ||
+            (item->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, text, sizeof text)) {
+            found = text;
+        }
+    }
+    freeifaddrs(list);
+    return found;
 }
 
 }  // namespace vidmill::test

@@ -9,16 +9,17 @@
 
 namespace vidmill::test {
 
-// A small HTTP server on 127.0.0.1 (a free port) answering GET requests from a table
-// of paths, one connection at a time on a thread of its own. Unknown paths get 404.
+// A small HTTP server on 127.0.0.1 or another IPv4 address of this machine (a free
+// port) answering GET requests from a table of paths, one connection at a time on a
+// thread of its own. Unknown paths get 404.
 class LocalHttpServer {
 public:
-    LocalHttpServer();
+    explicit LocalHttpServer(std::string address = "127.0.0.1");
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-    // "http://127.0.0.1:PORT/"
+    // "http://ADDRESS:PORT/"
     std::string BaseUrl() const;
     void Serve(const std::string& path, std::string body);
     void Redirect(const std::string& path, std::string location);
@@ -39,6 +40,7 @@ private:
     void Loop();
     void Answer(int client);
 
+    std::string address_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -47,5 +49,8 @@ private:
     std::vector<std::string> requests_;
     std::thread thread_;
 };
+
+// An IPv4 address of this machine that is not a loopback address; empty when it has none.
+std::string OwnNonLoopbackAddress();
 
 }  // namespace vidmill::test

@@ -193,6 +193,7 @@ TEST_F(UpdateCheckTest, PackagesThatFailVerificationAreDeleted) {
     };
     const Case cases[] = {
         {"MD5 mismatch", {good.uri, Md5Of("other"), good.signature}, package},
+        {"no MD5 published", {good.uri, "", good.signature}, package},
         // The server's MD5 matches the changed bytes; only the signature tells.
         {"tampered byte", {good.uri, Md5Of(tampered), good.signature}, tampered},
         {"signed by another key", {good.uri, good.md5, otherKey.Sign(package)}, package},
@@ -275,6 +276,23 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
 TEST_F(UpdateCheckTest, PlainHttpIsRefusedForOtherServers) {
     settings.updateserver = "http://updates.example.invalid/";
     EXPECT_EQ(RunCheck(), kUpdateNetError);
+}
+
+TEST_F(UpdateCheckTest, ARedirectToAPlainHttpServerElsewhereIsAFailureNotAnAbort) {
+    // This machine's own outside address: reachable, but not loopback.
+    const std::string outside = test::OwnNonLoopbackAddress();
+    if (outside.empty()) {
+        GTEST_SKIP() << "no address besides loopback";
+    }
+    test::LocalHttpServer elsewhere(outside);
+    const PackageEntry entry = Signed();
+    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+    server.Redirect("/" + entry.uri, elsewhere.BaseUrl() + entry.uri);
+    elsewhere.Serve("/" + entry.uri, package);
+    EXPECT_EQ(RunCheck(), kUpdateNetError);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
 }
 
 TEST_F(UpdateCheckTest, PackageNamesMayNotLeaveTheUpdateFolder) {

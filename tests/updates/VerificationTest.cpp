@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vidmill {
 namespace {
 
@@ -26,6 +28,29 @@ TEST(FileMd5Test, KnownDigestsAndUnreadableFiles) {
     EXPECT_NE(FileMd5(dir / "big"), FileMd5(dir / "abc"));
     EXPECT_EQ(FileMd5(dir / "missing"), "");
     EXPECT_EQ(FileMd5(dir.path()), "");
+}
+
+TEST(FileMd5Test, OnlyAReadableFileMatchesAPublishedDigest) {
+    TempDir dir;
+    WriteFileBytes(dir / "abc", "abc");
+    struct Case {
+        std::filesystem::path file;
+        const char* published;
+        bool matches;
+    };
+    const Case cases[] = {
+        {dir / "abc", "900150983cd24fb0d6963f7d28e17f72", true},
+        {dir / "abc", "900150983CD24FB0D6963F7D28E17F72", true},
+        {dir / "abc", "900150983cd24fb0d6963f7d28e17f7", false},
+        {dir / "abc", "", false},
+        // An empty digest never matches, not even the empty one of an unreadable file.
+        {dir / "missing", "", false},
+        {dir.path(), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string() + " / " + c.published);
+        EXPECT_EQ(FileMatchesMd5(c.file, c.published), c.matches);
+    }
 }
 
 TEST(PackageSignatureTest, OnlyTheReleaseKeysSignatureOfTheSameBytesPasses) {
