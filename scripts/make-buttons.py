@@ -8,7 +8,8 @@
   24 x 24 a frame): play, pause, stop, sound on (speaker with waves), sound off (speaker
   without waves) and snapshot.
 - devicepic/device.bmp: the player's still picture while no source is shown, 192 x 144,
-  24-bit: a screen with a play sign on a dark gradient.
+  24-bit: a screen with a play sign on a dark gradient; device@2x.bmp the same drawn at
+  twice the size, for screens scaled by 2 or more.
 - icons/vidmill.svg: the program icon, 256 x 256.
 - icons/about.svg: the about box's side picture, 93 x 223: a film strip on the icon's
   gradient with a play sign.
@@ -235,8 +236,8 @@ def about_picture():
     return "".join(parts)
 
 
-def device_picture(width=192, height=144):
-    """Rows of 24-bit pixels, bottom row first as BMP files keep them."""
+def device_picture(k=1, width=192, height=144):
+    """A 24-bit BMP of width x height units, k pixels to the unit, bottom row first."""
     screen = (36, 24, width - 36, height - 40)
     play = [(width / 2 - 14, 46), (width / 2 - 14, 82), (width / 2 + 17, 64)]
 
@@ -248,9 +249,11 @@ def device_picture(width=192, height=144):
         return (s1 <= 0 and s2 <= 0 and s3 <= 0) or (s1 >= 0 and s2 >= 0 and s3 >= 0)
 
     rows = []
-    for y in range(height - 1, -1, -1):
+    for py in range(height * k - 1, -1, -1):
         row = bytearray()
-        for x in range(width):
+        y = py / k
+        for px in range(width * k):
+            x = px / k
             t = y / (height - 1)
             r, g, b = int(20 + 18 * t), int(34 + 30 * t), int(58 + 48 * t)
             left, top, right, bottom = screen
@@ -268,7 +271,7 @@ def device_picture(width=192, height=144):
         rows.append(bytes(row))
     image = b"".join(rows)
     header = b"BM" + (54 + len(image)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
-    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") + \
+    info = (40).to_bytes(4, "little") + (width * k).to_bytes(4, "little") + (height * k).to_bytes(4, "little") + \
         (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(4) + len(image).to_bytes(4, "little") + \
         (2835).to_bytes(4, "little") * 2 + bytes(8)
     return header + info + image
@@ -277,8 +280,9 @@ def device_picture(width=192, height=144):
 def main():
     os.makedirs(os.path.join(OUT, "buttons"), exist_ok=True)
     os.makedirs(os.path.join("data", "devicepic"), exist_ok=True)
-    with open(os.path.join("data", "devicepic", "device.bmp"), "wb") as out:
-        out.write(device_picture())
+    for k, suffix in ((1, ""), (2, "@2x")):
+        with open(os.path.join("data", "devicepic", "device" + suffix + ".bmp"), "wb") as out:
+            out.write(device_picture(k))
     for name in ("add_file", "add_dir", "delete", "start", "pause", "stop", "options", "player_play",
                  "player_pause", "player_stop", "player_sound", "player_mute", "player_snap"):
         with open(os.path.join(OUT, "buttons", name + ".svg"), "w", encoding="utf-8") as out:

@@ -4,8 +4,9 @@
 Group icons are 24 x 24 (the chooser's group rows), profile icons 48 x 48 (its profile
 rows): a rounded tile in the group's colour with a pictogram of the kind of output and a
 short label in a 3 x 5 pixel font. "general video_16.bmp" is the chooser button's 16 x 16
-picture, a 24-bit BMP on white (white is drawn transparent). Run from the repository
-root: python3 scripts/make-icons.py
+picture, a 24-bit BMP on white (white is drawn transparent). Each picture also comes drawn
+at twice its size, named with "@2x" before the extension, for screens scaled by 2 or more.
+Run from the repository root: python3 scripts/make-icons.py
 """
 import os
 import struct
@@ -65,20 +66,26 @@ PROFILES = {  # icon name -> (group, label, corner tag)
 
 
 class Canvas:
-    def __init__(self, size):
-        self.size = size
-        self.px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    """A square picture of size x size units drawn k device pixels to the unit."""
+
+    def __init__(self, size, k=1):
+        self.k = k
+        self.size = size * k
+        self.px = [[(0, 0, 0, 0)] * self.size for _ in range(self.size)]
 
     def put(self, x, y, rgba):
         if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = rgba
 
     def rect(self, x0, y0, x1, y1, rgba):
-        for y in range(y0, y1):
-            for x in range(x0, x1):
+        k = self.k
+        for y in range(int(y0 * k), int(y1 * k)):
+            for x in range(int(x0 * k), int(x1 * k)):
                 self.put(x, y, rgba)
 
     def rounded(self, x0, y0, x1, y1, r, rgba):
+        k = self.k
+        x0, y0, x1, y1, r = int(x0 * k), int(y0 * k), int(x1 * k), int(y1 * k), r * k
         for y in range(y0, y1):
             for x in range(x0, x1):
                 dx = max(x0 + r - x - 0.5, 0, x - (x1 - r) + 0.5)
@@ -87,9 +94,10 @@ class Canvas:
                     self.put(x, y, rgba)
 
     def circle(self, cx, cy, r, rgba, inner=0):
+        k = self.k
         for y in range(self.size):
             for x in range(self.size):
-                d = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2
+                d = ((x + 0.5) / k - cx) ** 2 + ((y + 0.5) / k - cy) ** 2
                 if inner * inner <= d <= r * r:
                     self.put(x, y, rgba)
 
@@ -120,7 +128,7 @@ def pictogram(c, kind, x, y, s, fg, bg):
     u = s / 12.0
 
     def r(a, b, cc, d, col=fg):
-        c.rect(int(x + a * u), int(y + b * u), int(x + cc * u), int(y + d * u), col)
+        c.rect(x + a * u, y + b * u, x + cc * u, y + d * u, col)
 
     if kind == "film":
         r(1, 2, 11, 10)
@@ -138,7 +146,7 @@ def pictogram(c, kind, x, y, s, fg, bg):
         r(4.3, 2.2, 7.7, 8.5, bg)
         r(5.4, 9.3, 6.6, 10.2, bg)
     elif kind == "gamepad":
-        c.rounded(int(x + 1 * u), int(y + 3.5 * u), int(x + 11 * u), int(y + 9 * u), max(1, int(2 * u)), fg)
+        c.rounded(x + 1 * u, y + 3.5 * u, x + 11 * u, y + 9 * u, max(1, 2 * u), fg)
         r(2.8, 5.8, 5.2, 6.6, bg)
         r(3.6, 5, 4.4, 7.4, bg)
         r(7.6, 5, 8.4, 5.8, bg)
@@ -163,17 +171,17 @@ def pictogram(c, kind, x, y, s, fg, bg):
         r(8.5, 2, 9.5, 4.5)
 
 
-def group_icon(name):
+def group_icon(name, k):
     colour, kind = GROUPS[name]
-    c = Canvas(24)
+    c = Canvas(24, k)
     c.rounded(0, 0, 24, 24, 5, colour + (255,))
     pictogram(c, kind, 2, 2, 20, WHITE, colour + (255,))
     return c
 
 
-def profile_icon(group, label, tag):
+def profile_icon(group, label, tag, k):
     colour, kind = GROUPS[group]
-    c = Canvas(48)
+    c = Canvas(48, k)
     c.rounded(1, 1, 47, 47, 8, colour + (255,))
     pictogram(c, kind, 8, 3, 24, WHITE, colour + (255,))
     scale = 2 if len(label) <= 5 else 1
@@ -204,16 +212,17 @@ def bmp_16(c):
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "icons")
     os.makedirs(out, exist_ok=True)
-    for name in GROUPS:
-        with open(os.path.join(out, "group_" + name + ".png"), "wb") as f:
-            f.write(group_icon(name).png())
-    for name, (group, label, tag) in PROFILES.items():
-        with open(os.path.join(out, name + ".png"), "wb") as f:
-            f.write(profile_icon(group, label, tag).png())
-    small = Canvas(16)
-    pictogram(small, "film", 0, 0, 16, (52, 120, 200, 255), (0, 0, 0, 0))
-    with open(os.path.join(out, "general video_16.bmp"), "wb") as f:
-        f.write(bmp_16(small))
+    for k, suffix in ((1, ""), (2, "@2x")):
+        for name in GROUPS:
+            with open(os.path.join(out, "group_" + name + suffix + ".png"), "wb") as f:
+                f.write(group_icon(name, k).png())
+        for name, (group, label, tag) in PROFILES.items():
+            with open(os.path.join(out, name + suffix + ".png"), "wb") as f:
+                f.write(profile_icon(group, label, tag, k).png())
+        small = Canvas(16, k)
+        pictogram(small, "film", 0, 0, 16, (52, 120, 200, 255), (0, 0, 0, 0))
+        with open(os.path.join(out, "general video_16" + suffix + ".bmp"), "wb") as f:
+            f.write(bmp_16(small))
 
 
 if __name__ == "__main__":

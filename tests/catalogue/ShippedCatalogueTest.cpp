@@ -379,16 +379,24 @@ TEST(ShippedCatalogueTest, PicturesPlayWhereTheyAreMeantTo) {
     }
 }
 
+// The icon's twin drawn at twice the size for scaled screens.
+std::string TwiceTheSize(const std::string& icon) {
+    const size_t dot = icon.rfind('.');
+    return dot == std::string::npos ? icon + "@2x" : icon.substr(0, dot) + "@2x" + icon.substr(dot);
+}
+
 TEST(ShippedCatalogueTest, IconsAndLanguageTextsExist) {
     const std::filesystem::path data = DataFolder();
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "icons" / "general video_16.bmp"));
     std::vector<std::string> keys;
     for (const LeftShowItem& group : Shipped()) {
         EXPECT_TRUE(std::filesystem::is_regular_file(data / group.icon)) << group.icon;
+        EXPECT_TRUE(std::filesystem::is_regular_file(data / TwiceTheSize(group.icon))) << group.icon;
         keys.push_back(group.name);
         keys.push_back(group.desc);
         for (const ConvertSetting& p : group.profiles) {
             EXPECT_TRUE(std::filesystem::is_regular_file(data / p.icon)) << p.icon;
+            EXPECT_TRUE(std::filesystem::is_regular_file(data / TwiceTheSize(p.icon))) << p.icon;
             // "DivX Movie" (the settings' default name) cannot be an element name of a
             // language file, so only its description has a text.
             if (p.name != "DivX Movie") {

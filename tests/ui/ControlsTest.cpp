@@ -98,6 +98,24 @@ void ControlsTest::buttonPicturesAreDrawnForTheScreen() {
     const QIcon icon = ProgramIcon();
     QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+
+    // Bitmap pictures come drawn at twice the size for a scaled screen, at the same
+    // size in device-independent pixels.
+    const QString data = QString::fromStdString(folder.dir().path().string());
+    for (const char* name : {"/icons/divx_movie.png", "/icons/group_common.png", "/icons/general video_16.bmp",
+                             "/devicepic/device.bmp"}) {
+        const QImage plain = LoadScreenPicture(data + name, 1.0);
+        const QImage sharp = LoadScreenPicture(data + name, 2.0);
+        QVERIFY2(!plain.isNull() && !sharp.isNull(), name);
+        QCOMPARE(plain.devicePixelRatio(), 1.0);
+        QCOMPARE(sharp.size(), plain.size() * 2);
+        QCOMPARE(sharp.deviceIndependentSize(), QSizeF(plain.size()));
+    }
+    // A picture without a twin is drawn as it is.
+    QImage(10, 8, QImage::Format_RGB32).save(data + "/single.png");
+    const QImage single = LoadScreenPicture(data + "/single.png", 2.0);
+    QCOMPARE(single.size(), QSize(10, 8));
+    QCOMPARE(single.devicePixelRatio(), 1.0);
 }
 
 void ControlsTest::fitPicture_data() {

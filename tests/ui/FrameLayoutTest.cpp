@@ -25,6 +25,7 @@ private slots:
     void frameRefusesToShrinkBelowItsMinimum();
     void placement_data();
     void placement();
+    void placementOnASmallScreen();
 };
 
 void FrameLayoutTest::layoutWithAndWithoutMenuBar_data() {
@@ -112,6 +113,13 @@ void FrameLayoutTest::placement() {
     const Placement placement = PlaceMainWindow(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080), stored, state);
     QTEST(placement.geometry, "expected");
     QTEST(placement.maximized, "maximized");
+}
+
+// 1920 x 1080 at a scale factor of 2 leaves less than the window's height: it is
+// centred across, and its top stays on the screen.
+void FrameLayoutTest::placementOnASmallScreen() {
+    const Placement placement = PlaceMainWindow(QRect(0, 0, 960, 510), QRect(0, 0, 960, 540), IntRect{-1, -1, -1, -1}, 0);
+    QCOMPARE(placement.geometry, QRect(30, 0, 900, 580));
 }
 
 }  // namespace vidmill

@@ -67,14 +67,17 @@ int main(int argc, char** argv) {
         const char* name;
         const char* style;
         int color;
+        bool menuBar;
     };
-    const Look looks[] = {{"normal", "normal", 0}, {"aroma", "aroma", 0}, {"simple", "simple", 0},
-                          {"simple-green", "simple", 4}, {"aroma-sand", "aroma", 1}};
+    // "simple-green" is the look of a first start, without the menu bar.
+    const Look looks[] = {{"normal", "normal", 0, true}, {"aroma", "aroma", 0, true}, {"simple", "simple", 0, true},
+                          {"simple-green", "simple", 4, false}, {"aroma-sand", "aroma", 1, true}};
     const char* languages[][2] = {{"en", "English"}, {"zh", "简体中文"}, {"de", "deutsch"}};
     vidmill::test::UiProgramFolder folder;
     for (const Look& look : looks) {
         for (const auto& language : languages) {
-            const std::string settings = std::string("<showmenu>true</showmenu><skinstyle>") + look.style +
+            const std::string settings = std::string("<showmenu>") + (look.menuBar ? "true" : "false") +
+                                         "</showmenu><skinstyle>" + look.style +
                                          "</skinstyle><skincolor>" + std::to_string(look.color) +
                                          "</skincolor><language>" + language[1] + "</language>";
             vidmill::CMainFrame frame(folder.StartCore(settings));
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
             QTest::qWait(50);
             const QString base = out + QStringLiteral("/%1-%2").arg(QLatin1String(look.name), QLatin1String(language[0]));
             Grab(&frame, base + QStringLiteral(".png"));
-            // The Tool menu with its Theme submenu open.
+            // The Tool menu open.
             QMenu* tool = frame.MenuBar()->actions().at(3)->menu();
             tool->popup(frame.mapToGlobal(QPoint(120, 24)));
             QTest::qWait(50);

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace vidmill {
 
@@ -133,9 +134,11 @@ void TaskListTest::columnsAndRowTexts() {
     const QStringList clips = fixture.MakeClips({"clip.mp4"});
     QCOMPARE(list.AddPaths(clips), 1);
     CItemList* items = list.List();
+    // The columns have their widths, widened where a title would not fit.
     const int widths[] = {135, 72, 90, 90, 90, 80};
     for (int column = 0; column < 6; ++column) {
-        QCOMPARE(items->columnWidth(column), widths[column]);
+        const int title = items->header()->sectionSizeHint(column);
+        QCOMPARE(items->columnWidth(column), std::max(widths[column], title));
     }
     QCOMPARE(items->headerItem()->text(CItemList::kName), QStringLiteral("File Name"));
     QCOMPARE(items->headerItem()->text(CItemList::kPath), QStringLiteral("Source Path"));

@@ -37,6 +37,7 @@ private slots:
     void tooltipTexts();
     void tooltipIsCutTo127Characters();
     void frameTooltipWithNoTasks();
+    void comingForwardKeepsTheWindowsSize();
     void conversionTextIsPostedFromAnyThreadUntilShutDown();
 };
 
@@ -71,6 +72,30 @@ void TrayTest::frameTooltipWithNoTasks() {
     QCOMPARE(frame.TrayTooltipText(), QStringLiteral("Vidmill(Background mode)\nTotal: 0\nConverting: 0\nCompleted: 0"));
     QVERIFY(frame.TrayIcon().HasIcon());
     QVERIFY(!frame.TrayIcon().IsPresent());
+}
+
+// A second start brings the window forward: back from the notification area when it
+// went there, and keeping its maximised size when it stayed on the screen.
+void TrayTest::comingForwardKeepsTheWindowsSize() {
+    test::UiProgramFolder folder;
+    CMainFrame frame(folder.StartCore("<istray>true</istray>"));
+    frame.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.ComeForward();
+    QVERIFY(frame.isMaximized());
+
+    frame.HideToTray();
+    QVERIFY(frame.isHidden());
+    FrameMessage comeForward(msg::kComeForward);
+    QCoreApplication::sendEvent(&frame, &comeForward);
+    QVERIFY(frame.isVisible());
+    QVERIFY(!frame.TrayIcon().IsPresent());
+
+    // A click on the tray icon brings it back the same way.
+    frame.HideToTray();
+    FrameMessage click(msg::kTrayCallback, 0, msg::kLeftButtonUp);
+    QCoreApplication::sendEvent(&frame, &click);
+    QVERIFY(frame.isVisible());
 }
 
 void TrayTest::conversionTextIsPostedFromAnyThreadUntilShutDown() {

@@ -100,9 +100,10 @@ void CVidmillApp::PlaceMainWindow() {
 int CVidmillApp::ExitInstance(int loopExitCode) {
     if (frame_ != nullptr) {
         frame_->StoreWindowPlacement();
-        frame_.reset();
     }
     VidmillCore::ShutdownHooks hooks;
+    // The window goes with its tasks: its panels refer to them, and it stops their jobs.
+    hooks.removeAllTasks = [this] { frame_.reset(); };
     hooks.deleteTempFiles = [] { CVideoManager::DeleteTempFiles(); };
     hooks.releaseDownload = updates_.releaseDownload;
     hooks.unloadSkin = [] { SkinManager::Unload(); };

@@ -1,5 +1,7 @@
 #include "CBaseWnd.h"
 
+#include "pictures/Pictures.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -39,7 +41,7 @@ void CBaseWnd::SetBackgroundColor(const QColor& color) {
 }
 
 bool CBaseWnd::LoadBitmap(const QString& path) {
-    picture_ = QImage(path);
+    picture_ = LoadScreenPicture(path);
     update();
     return !picture_.isNull();
 }

@@ -18,7 +18,8 @@ public:
 
     void SetBackgroundColor(const QColor& color);
     QColor BackgroundColor() const { return background_; }
-    // Replaces the picture with the file's; false (and no picture) when it cannot be read.
+    // Replaces the picture with the file's (its twin drawn at twice the size on a scaled
+    // screen); false (and no picture) when it cannot be read.
     bool LoadBitmap(const QString& path);
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }

@@ -95,7 +95,7 @@ void CMainFrame::CreatePanels() {
     listWnd_->SetPanels(paramWnd_, playerWnd_);
     notifier_ = new BatchNotifier(this);
     listWnd_->SetNotifier(notifier_);
-    connect(notifier_, &BatchNotifier::clicked, this, &CMainFrame::BringForward);
+    connect(notifier_, &BatchNotifier::clicked, this, &CMainFrame::ComeForward);
     connect(listWnd_, &CListWnd::closeProgramRequested, this, [this] { commands_.Execute(cmd::kExit); });
 }
 

@@ -67,12 +67,10 @@ public:
 
     void HideToTray();
     void RestoreFromTray();
-    // A second start asked for this window: back from the notification area when the
-    // program minimises there, then to the front.
+    // A second start or a click on a desktop notification asked for the window: back
+    // from the notification area, or from the task bar with its maximised or normal
+    // size, and to the front.
     void ComeForward();
-    // The user asked for the window (a click on a desktop notification): shown again
-    // from wherever it was, and to the front.
-    void BringForward();
     QString TrayTooltipText() const;
 
     // Files named on the command line or handed over by a second start.

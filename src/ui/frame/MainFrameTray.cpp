@@ -36,20 +36,14 @@ void CMainFrame::RestoreFromTray() {
 }
 
 void CMainFrame::ComeForward() {
-    if (settings_.istray) {
-        RestoreFromTray();
-    }
-    raise();
-    activateWindow();
-}
-
-void CMainFrame::BringForward() {
-    if (tray_.IsPresent()) {
+    if (tray_.IsPresent() || isHidden()) {
         RestoreFromTray();
         return;
     }
+    // A window on the screen keeps its size: a minimised one comes back maximised
+    // when it was maximised before.
     if (isMinimized()) {
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     raise();
     activateWindow();

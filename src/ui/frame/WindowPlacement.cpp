@@ -22,6 +22,9 @@ Placement PlaceMainWindow(const QRect& workArea, const QRect& desktop, const Int
                          std::max(kDefaultFrameSize.height(), kMinimumFrameSize.height()));
         out.geometry = QRect(QPoint(0, 0), size);
         out.geometry.moveCenter(desktop.center());
+        // On a screen smaller than the window its title bar stays reachable.
+        out.geometry.moveTopLeft(QPoint(std::max(out.geometry.left(), workArea.left()),
+                                        std::max(out.geometry.top(), workArea.top())));
     }
     return out;
 }

@@ -26,7 +26,7 @@ constexpr std::array<ColumnLayout, CItemList::kColumnCount> kColumns = {{
     {90, Qt::AlignCenter},
     {90, Qt::AlignCenter},
     {80, Qt::AlignCenter},
-    {800, Qt::AlignLeft | Qt::AlignVCenter},
+    {40, Qt::AlignLeft | Qt::AlignVCenter},  // stretched over the rest of the width
 }};
 
 // The local files among dropped addresses.
@@ -120,6 +120,19 @@ CItemList::CItemList(QWidget* parent) : QTreeWidget(parent) {
         setColumnWidth(column, kColumns[static_cast<size_t>(column)].width);
     }
     connect(head, &QHeaderView::sectionClicked, this, &CItemList::headerClicked);
+}
+
+void CItemList::SetColumnTitles(const QStringList& titles) {
+    setHeaderLabels(titles);
+    // A column is at least as wide as its title in the language and font of the day;
+    // the last one takes what is left of the width.
+    QHeaderView* head = header();
+    for (int column = 0; column + 1 < kColumnCount; ++column) {
+        const int needed = head->sectionSizeHint(column);
+        if (columnWidth(column) < needed) {
+            setColumnWidth(column, needed);
+        }
+    }
 }
 
 CItemRow* CItemList::Row(int row) const {

@@ -41,6 +41,8 @@ public:
 
     explicit CItemList(QWidget* parent);
 
+    // Sets the column titles, widening a column whose title would not fit.
+    void SetColumnTitles(const QStringList& titles);
     int RowCount() const { return topLevelItemCount(); }
     CItemRow* Row(int row) const;
     int RowOf(const QTreeWidgetItem* item) const { return indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)); }

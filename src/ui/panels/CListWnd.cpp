@@ -121,7 +121,7 @@ void CListWnd::ApplyLanguage() {
     for (const char* key : kColumnKeys) {
         titles << LangText(languages, key);
     }
-    list_->setHeaderLabels(titles);
+    list_->SetColumnTitles(titles);
     for (int row = 0; row < list_->RowCount(); ++row) {
         const VideoTask* task = TaskOfRow(row);
         if (task == nullptr) {

@@ -1,6 +1,7 @@
 #include "ChooserPictures.h"
 
 #include "app/ProgramFolder.h"
+#include "pictures/Pictures.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -12,12 +13,13 @@ QPixmap LoadCataloguePicture(const QString& path) {
     if (path.isEmpty()) {
         return {};
     }
-    const QString cacheKey = QStringLiteral("vidmill-catalogue:") + path;
+    const qreal ratio = PictureRatio();
+    const QString cacheKey = QStringLiteral("vidmill-catalogue:%1:").arg(ratio) + path;
     QPixmap picture;
     if (QPixmapCache::find(cacheKey, &picture)) {
         return picture;
     }
-    const QImage image(path);
+    const QImage image = LoadScreenPicture(path, ratio);
     if (image.isNull()) {
         return {};
     }

@@ -36,6 +36,20 @@ QPixmap RenderSvg(const QString& path, const QSize& size, qreal ratio) {
     return pixmap;
 }
 
+QImage LoadScreenPicture(const QString& path, qreal ratio) {
+    if (ratio > 1.0) {
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        if (dot > path.lastIndexOf(QLatin1Char('/'))) {
+            QImage twin(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+            if (!twin.isNull()) {
+                twin.setDevicePixelRatio(2.0);
+                return twin;
+            }
+        }
+    }
+    return QImage(path);
+}
+
 QPixmap LoadButtonStrip(const QString& name, const QSize& frame) {
     return RenderSvg(DataPath("icons/buttons/") + name + QStringLiteral(".svg"), QSize(frame.width() * 4, frame.height()));
 }
