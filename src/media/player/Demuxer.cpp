@@ -152,13 +152,12 @@ void ReadPackets(PlayerState& state, AVFormatContext& input, const OpenStreams& 
 void RunDemuxer(PlayerState& state) {
     // The components read the container's streams: the container outlives them.
     const av::InputFormatPtr input = OpenInput(state);
-    if (input) {
-        const OpenStreams open = OpenComponents(state, *input);
-        if (open.audio >= 0 || open.video >= 0) {
-            ReadPackets(state, *input, open);
-        } else {
-            std::fprintf(stderr, "%s: could not open codecs\n", state.filename.c_str());
-        }
+    const OpenStreams open = input ? OpenComponents(state, *input) : OpenStreams{};
+    state.opened = true;
+    if (open.audio >= 0 || open.video >= 0) {
+        ReadPackets(state, *input, open);
+    } else if (input) {
+        std::fprintf(stderr, "%s: could not open codecs\n", state.filename.c_str());
     }
     CloseComponents(state);
 }

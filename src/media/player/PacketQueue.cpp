@@ -18,6 +18,8 @@ void PacketQueue::Append(Entry entry, int64_t payload) {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
         bytes_ += payload + kEntryOverhead;
+        end_taken_ = false;
+        end_handled_ = false;
     }
     changed_.notify_one();
 }
@@ -29,6 +31,7 @@ bool PacketQueue::Get(Entry& entry, bool block) {
     entry = std::move(entries_.front());
     entries_.pop_front();
     bytes_ -= (entry.packet ? entry.packet->size : 0) + kEntryOverhead;
+    if (entry.kind == Kind::kEnd) end_taken_ = true;
     return true;
 }
 
@@ -44,6 +47,18 @@ void PacketQueue::Flush() {
     std::lock_guard lock(mutex_);
     entries_.clear();
     bytes_ = 0;
+    end_taken_ = false;
+    end_handled_ = false;
+}
+
+void PacketQueue::MarkEndHandled() {
+    std::lock_guard lock(mutex_);
+    end_handled_ = end_taken_;
+}
+
+bool PacketQueue::EndHandled() const {
+    std::lock_guard lock(mutex_);
+    return end_handled_;
 }
 
 int PacketQueue::Count() const {

@@ -37,6 +37,13 @@ public:
     // Drops every entry.
     void Flush();
 
+    // The reader, once it has given out all that came before an end marker it took:
+    // marks the input as played to its end. A flush or a new entry since the marker was
+    // taken cancels the mark.
+    void MarkEndHandled();
+    // True from MarkEndHandled until the queue is flushed or gets a new entry.
+    bool EndHandled() const;
+
     int Count() const;
     int64_t Bytes() const;
 
@@ -48,6 +55,8 @@ private:
     std::deque<Entry> entries_;
     int64_t bytes_ = 0;
     bool aborted_ = false;
+    bool end_taken_ = false;    // the reader took an end marker
+    bool end_handled_ = false;  // and then marked it handled
 };
 
 }  // namespace vidmill

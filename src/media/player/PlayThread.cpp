@@ -39,9 +39,15 @@ bool PlayThread::Open() {
     return true;
 }
 
+void PlayThread::Seek(int64_t offset_us) {
+    ++seeks_in_flight_;
+    Post({PlayerCommandCode::kSeek, offset_us, {}});
+}
+
 bool PlayThread::RequestSnapshot(const std::string& path) {
-    if (snapshot_pending_.exchange(true)) return false;
-    Post({PlayerCommandCode::kSnapshot, 0, path});
+    // A seek on its way brings pictures back.
+    if (seeks_in_flight_ == 0 && pictures_over_) return false;
+    if (!snapshot_pending_.exchange(true)) Post({PlayerCommandCode::kSnapshot, 0, path});
     return true;
 }
 
@@ -77,11 +83,18 @@ void PlayThread::Handle(const PlayerCommand& command) {
         Resume();
         break;
     case PlayerCommandCode::kSeek:
-        // Dropped while another seek is pending.
+        // Dropped while another seek is pending. Either way a seek is now pending, so
+        // pictures may come again.
         state_->seek.Request(command.offset_us);
+        pictures_over_ = false;
+        --seeks_in_flight_;
         break;
     case PlayerCommandCode::kSnapshot:
-        snapshot_path_ = command.path;
+        if (pictures_over_) {
+            DropSnapshot(command.path);
+        } else {
+            snapshot_path_ = command.path;
+        }
         break;
     }
 }
@@ -97,6 +110,7 @@ void PlayThread::Refresh() {
     } else {
         ScheduleRefresh(kIdleRefreshMs);
     }
+    NotePicturesOver(state);
 }
 
 void PlayThread::ShowNextPicture(PlayerState& state, int64_t now_us) {
@@ -129,6 +143,25 @@ void PlayThread::Resume() {
     const int64_t now = NowUs();
     timing_.Shift(static_cast<double>(now - video_time_taken_us_) / 1000000.0);
     video_time_taken_us_ = now;
+}
+
+// A playback that will show no more pictures refuses snapshots and drops the pending
+// one, which would otherwise block every later request.
+void PlayThread::NotePicturesOver(PlayerState& state) {
+    bool over = false;
+    if (state.opened) {
+        // A seek asked for now cannot start before the next refresh; one carried out
+        // cancels the end of the video queue before it stops pending.
+        over = !state.has_video ||
+               (!state.seek.Pending() && state.video_queue.EndHandled() && state.pictures.Full() == nullptr);
+    }
+    pictures_over_ = over;
+    if (over && !snapshot_path_.empty()) DropSnapshot(std::exchange(snapshot_path_, {}));
+}
+
+void PlayThread::DropSnapshot(const std::string& path) {
+    std::fprintf(stderr, "%s: no picture to come; snapshot not taken\n", path.c_str());
+    snapshot_pending_ = false;
 }
 
 void PlayThread::CloseState() {

@@ -36,7 +36,11 @@ public:
     bool HasState() const { return has_state_; }
     // The time of the picture shown last, in microseconds (0 before the first).
     int64_t PositionUs() const { return position_us_; }
-    // Asks for the next shown picture in a BMP file; false while one is pending.
+    // Seeks to offset_us from the start of the file (dropped while a seek is pending).
+    void Seek(int64_t offset_us);
+    // Asks for the next shown picture in a BMP file; ignored while one is pending. False
+    // when no picture is to come: the file has no video, or its video has been shown to
+    // the end and no seek has been asked for since.
     bool RequestSnapshot(const std::string& path);
     // The caller gave up waiting for this thread: paint nothing more, silence the sound.
     void Abandon();
@@ -50,6 +54,8 @@ private:
     void Refresh();
     void ShowNextPicture(PlayerState& state, int64_t now_us);
     void Resume();
+    void NotePicturesOver(PlayerState& state);
+    void DropSnapshot(const std::string& path);
     void CloseState();
     void ScheduleRefresh(int milliseconds);
 
@@ -68,6 +74,8 @@ private:
     std::string snapshot_path_;        // pending snapshot, written with the next picture
 
     std::atomic<bool> snapshot_pending_{false};  // calling thread sets, player thread clears
+    std::atomic<bool> pictures_over_{false};     // player thread writes: no picture to come
+    std::atomic<int> seeks_in_flight_{0};        // posted by the calling thread, not yet handled
     std::atomic<bool> has_state_{false};         // player thread clears
     std::atomic<int64_t> position_us_{0};        // player thread writes
 };

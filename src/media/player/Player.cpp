@@ -62,7 +62,7 @@ void ResumePlayer() {
 
 void SeekPlayer(int64_t offset_us) {
     std::lock_guard lock(g_mutex);
-    PostLocked({PlayerCommandCode::kSeek, offset_us, {}});
+    if (g_player != nullptr) g_player->Seek(offset_us);
 }
 
 int SetPlayerVolume(int percent) {
@@ -84,8 +84,7 @@ int GetPlayerPosition(int64_t& position_us) {
 int RequestSnapshot(const std::string& path) {
     std::lock_guard lock(g_mutex);
     if (g_player == nullptr || !g_player->HasState()) return -1;
-    g_player->RequestSnapshot(path);
-    return 0;
+    return g_player->RequestSnapshot(path) ? 0 : -1;
 }
 
 }  // namespace vidmill

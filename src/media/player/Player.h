@@ -42,7 +42,9 @@ int GetPlayerPosition(int64_t& position_us);
 
 // Writes the next picture shown into the BMP file at path, at the video's own size.
 // 0, also when a snapshot is already pending (the request is then ignored); -1 when no
-// player runs.
+// player runs or no picture is to come (a file without video, or a video shown to its
+// end and not sought since). A pending snapshot that no picture will come for is
+// dropped with a line on standard error.
 int RequestSnapshot(const std::string& path);
 
 }  // namespace vidmill

@@ -48,6 +48,9 @@ struct PlayerState {
     // when they close; the player thread reads them.
     std::atomic<bool> has_audio{false};
     std::atomic<bool> has_video{false};
+    // Set by the demux thread once it has tried to open the file and its components:
+    // from then on has_audio and has_video tell what plays.
+    std::atomic<bool> opened{false};
 
 private:
     std::mutex nap_mutex_;  // orders abort against Nap's wait

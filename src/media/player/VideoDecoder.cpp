@@ -61,6 +61,7 @@ void VideoDecoder::Run() {
             // that a seek back plays on.
             if (!Decode(nullptr)) return;
             avcodec_flush_buffers(decoder_.get());
+            queue_.MarkEndHandled();
             break;
         case PacketQueue::Kind::kPacket:
             if (!Decode(entry.packet.get())) return;

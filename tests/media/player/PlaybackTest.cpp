@@ -1,3 +1,4 @@
+#include "GenerateClip.h"
 #include "PlayerTestSupport.h"
 #include "av/FFmpeg.h"
 #include "av/Handles.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kPictures = 50;                       // 2 s at 25 fps
 constexpr double kSlack = 0.02;                      // rounding of the timer's milliseconds
+constexpr double kLateLimit = 1.5;                   // how far load may hold the pictures back
 constexpr milliseconds kPlayLimit{15000};            // generous: the machine may be loaded
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -25,6 +27,15 @@ void ExpectNoRush(const std::vector<RecordingSink::Shown>& shown, size_t first, 
         const double video = static_cast<double>(shown[i].time_us - shown[first].time_us) / 1e6;
         EXPECT_GE(Seconds(shown[i].at - shown[first].at), video - kSlack) << "picture " << i;
     }
+}
+
+// The first picture from index from on whose time lies more than 200 ms (far more than
+// a frame) after the one before it; 0 when there is none.
+size_t FindJump(const std::vector<RecordingSink::Shown>& shown, size_t from) {
+    for (size_t i = std::max<size_t>(from, 1); i < shown.size(); ++i) {
+        if (shown[i].time_us - shown[i - 1].time_us > 200000) return i;
+    }
+    return 0;
 }
 
 // The container's start time in microseconds (0 when it has none).
@@ -43,6 +54,7 @@ TEST_F(PlaybackTest, PicturesArriveInOrderAtTheirTimeAndResumeDoesNotRush) {
     auto sink = std::make_shared<RecordingSink>(ScreenSize{160, 120});
     ASSERT_EQ(StartPlayer(Clips().silent, sink), kPlayerStarted);
     ASSERT_TRUE(sink->WaitForCount(12, kPlayLimit));
+    const auto paused = Clock::now();
     PausePlayer();
     // Pictures decoded before the pause may still show; then nothing comes.
     const size_t paused_count = sink->WaitForQuiet(milliseconds(200));
@@ -73,6 +85,11 @@ TEST_F(PlaybackTest, PicturesArriveInOrderAtTheirTimeAndResumeDoesNotRush) {
         const double video = static_cast<double>(shown[i].time_us - shown[first_after].time_us) / 1e6;
         EXPECT_GE(Seconds(shown[i].at - resumed), video - kSlack) << "picture " << i;
     }
+    // Nor do they lag: leaving out the pause, the clip shows within its length and a
+    // margin for a loaded machine (a player at half speed would need twice its length).
+    const double video = static_cast<double>(shown.back().time_us - shown.front().time_us) / 1e6;
+    const double playing = Seconds(shown.back().at - shown.front().at) - Seconds(resumed - paused);
+    EXPECT_LE(playing, video + kLateLimit);
 }
 
 struct SeekCase {
@@ -96,17 +113,7 @@ TEST_P(SeekTest, SeekLandsNearTheOffsetFromTheContainersStart) {
     // The pictures jump forward (by far more than a frame) to within a group of pictures
     // of the target.
     size_t jump = 0;
-    auto jumped = [&] {
-        const auto shown = sink->Pictures();
-        for (size_t i = std::max<size_t>(before, 1); i < shown.size(); ++i) {
-            if (shown[i].time_us - shown[i - 1].time_us > 200000) {
-                jump = i;
-                return true;
-            }
-        }
-        return false;
-    };
-    ASSERT_TRUE(WaitUntil(jumped, kPlayLimit));
+    ASSERT_TRUE(WaitUntil([&] { return (jump = FindJump(sink->Pictures(), before)) != 0; }, kPlayLimit));
     const auto shown = sink->Pictures();
     EXPECT_NEAR(static_cast<double>(shown[jump].time_us), static_cast<double>(target), 500000.0);
     int64_t position = 0;
@@ -118,6 +125,29 @@ INSTANTIATE_TEST_SUITE_P(Containers, SeekTest,
                          ::testing::Values(SeekCase{"Mp4", &PlayerClips::video},
                                            SeekCase{"TransportStream", &PlayerClips::transport}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Two seeks at once: the second comes while the first is pending and is dropped, so
+// playback goes on from the first target and never reaches the second.
+TEST_F(PlaybackTest, ASecondSeekWhileOneIsPendingIsDropped) {
+    ClipSpec spec;
+    spec.seconds = 20.0;
+    const auto clip = dir_ / "long.mp4";
+    ASSERT_TRUE(GenerateClip(clip, spec));
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(clip.string(), sink), kPlayerStarted);
+    ASSERT_TRUE(sink->WaitForCount(3, kPlayLimit));
+    const size_t before = sink->Count();
+    SeekPlayer(5000000);
+    SeekPlayer(15000000);
+    size_t jump = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (jump = FindJump(sink->Pictures(), before)) != 0; }, kPlayLimit));
+    ASSERT_TRUE(sink->WaitForCount(jump + 10, kPlayLimit));
+    const auto shown = sink->Pictures();
+    EXPECT_NEAR(static_cast<double>(shown[jump].time_us), 5000000.0, 500000.0);
+    for (size_t i = jump; i < shown.size(); ++i) {
+        EXPECT_LT(shown[i].time_us, 10000000) << "picture " << i;
+    }
+}
 
 TEST_F(PlaybackTest, SeekingBackAfterTheEndPlaysOn) {
     auto sink = std::make_shared<RecordingSink>();

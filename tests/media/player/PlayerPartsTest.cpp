@@ -133,6 +133,45 @@ TEST(PacketQueueTest, CountsPayloadPlusOverheadAndKeepsOrder) {
     EXPECT_FALSE(queue.Get(entry, false));
 }
 
+// The end counts as handled only when the reader marks it after taking the marker, and
+// only until a seek flushes the queue or new entries come: a seek while the reader still
+// drains its decoder leaves the mark unset.
+TEST(PacketQueueTest, EndIsHandledUntilTheQueueIsFlushedOrFilledAgain) {
+    struct Case {
+        const char* name;
+        void (*after_take)(PacketQueue& queue);  // between taking the end and marking it
+        void (*after_mark)(PacketQueue& queue);
+        bool handled;
+    };
+    auto nothing = [](PacketQueue&) {};
+    auto flush = [](PacketQueue& queue) {
+        queue.Flush();
+        queue.PutFlush();
+    };
+    auto packet = [](PacketQueue& queue) { queue.Put(Payload(5)); };
+    const Case cases[] = {
+        {"marked", nothing, nothing, true},
+        {"sought while draining", flush, nothing, false},
+        {"sought after the end", nothing, flush, false},
+        {"more packets", nothing, packet, false},
+    };
+    for (const Case& c : cases) {
+        PacketQueue queue;
+        queue.Put(Payload(1));
+        queue.PutEnd();
+        PacketQueue::Entry entry;
+        ASSERT_TRUE(queue.Get(entry, false));
+        queue.MarkEndHandled();
+        EXPECT_FALSE(queue.EndHandled()) << c.name << ": no end taken yet";
+        ASSERT_TRUE(queue.Get(entry, false));
+        ASSERT_EQ(entry.kind, PacketQueue::Kind::kEnd);
+        c.after_take(queue);
+        queue.MarkEndHandled();
+        c.after_mark(queue);
+        EXPECT_EQ(queue.EndHandled(), c.handled) << c.name;
+    }
+}
+
 TEST(PacketQueueTest, AbortWakesAWaitingReader) {
     PacketQueue queue;
     auto reader = std::async(std::launch::async, [&] {

@@ -116,13 +116,18 @@ TEST_F(PlayerTest, PlayerThatDoesNotEndInTimeIsAbandonedAndEndsLater) {
     EXPECT_EQ(stuck->calls, 1);
 }
 
+// Compared with the handlers the program had before: a program started in the
+// background may have SIGINT ignored from the start.
 TEST_F(PlayerTest, SoundLeavesTheProgramsSignalsAlone) {
+    const int signals[2] = {SIGINT, SIGTERM};
+    struct sigaction before[2] {};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], nullptr, &before[i]), 0);
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_EQ(StartPlayer(Clips().tone, sink), kPlayerStarted);
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        struct sigaction action {};
-        ASSERT_EQ(sigaction(signal_number, nullptr, &action), 0);
-        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal_number;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(signals[i], nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler) << "signal " << signals[i];
     }
 }
 

@@ -121,6 +121,76 @@ TEST_F(SnapshotTest, OnePendingSnapshotIsWrittenWithTheNextPictureAtTheCodedSize
     EXPECT_FALSE(std::filesystem::exists(ignored));
 }
 
+// Once the last picture has shown, a request is refused (a pending one would wait for
+// good and block every later one); a seek back brings pictures, and snapshots, back.
+TEST_F(SnapshotTest, VideoShownToTheEndRefusesSnapshotsUntilSoughtBack) {
+    const auto at_end = dir_ / "end.bmp";
+    const auto after_seek = dir_ / "after seek.bmp";
+    auto sink = std::make_shared<RecordingSink>();
+    ASSERT_EQ(StartPlayer(Clips().silent, sink), kPlayerStarted);
+    ASSERT_TRUE(sink->WaitForCount(2, kPlayLimit));
+    SeekPlayer(1700000);
+    auto reached_end = [&] { return sink->Count() > 0 && sink->Pictures().back().time_us == 1960000; };
+    ASSERT_TRUE(WaitUntil(reached_end, kPlayLimit));
+    const size_t at_end_count = sink->WaitForQuiet(milliseconds(150));
+
+    EXPECT_TRUE(WaitUntil([&] { return RequestSnapshot(at_end.string()) == -1; }, kPlayLimit));
+    int64_t position = 0;
+    EXPECT_EQ(GetPlayerPosition(position), 0) << "refused, yet the player runs";
+
+    // Asked for at once after the seek, before the player has carried it out.
+    SeekPlayer(500000);
+    EXPECT_EQ(RequestSnapshot(after_seek.string()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(after_seek); }, kPlayLimit));
+    ASSERT_TRUE(sink->WaitForCount(at_end_count + 1, kPlayLimit));
+    const auto shown = sink->Pictures();
+    const Match best = ClosestShown(ReadBitmap(after_seek), shown);
+    EXPECT_EQ(best.index, at_end_count) << "the first picture after the seek";
+    EXPECT_LT(shown[at_end_count].time_us, 1000000);
+    EXPECT_FALSE(std::filesystem::exists(at_end));
+}
+
+struct WithoutVideo {
+    const char* name;
+    std::string (*make)(const TempDir& dir);  // the file to play
+};
+
+void PrintTo(const WithoutVideo& file, std::ostream* os) { *os << file.name; }
+
+std::string Tone(const TempDir&) { return Clips().tone; }
+std::string Missing(const TempDir& dir) { return (dir / "missing.mp4").string(); }
+
+class SnapshotWithoutVideoTest : public PlayerTest, public ::testing::WithParamInterface<WithoutVideo> {};
+
+// A playback without video never shows a picture to snap: the request is refused once
+// the player has opened the file, and one taken on before that is dropped with a line
+// on standard error, so it blocks nothing.
+TEST_P(SnapshotWithoutVideoTest, SnapshotIsRefusedAndBlocksNothing) {
+    const auto early = dir_ / "early.bmp";
+    const auto later = dir_ / "later.bmp";
+    auto sink = std::make_shared<RecordingSink>(ScreenSize{64, 48});
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(StartPlayer(GetParam().make(dir_), sink), kPlayerStarted);
+    const int early_answer = RequestSnapshot(early.string());  // the file may not be open yet
+    const bool refused = WaitUntil([&] { return RequestSnapshot(later.string()) == -1; }, kPlayLimit);
+    std::this_thread::sleep_for(milliseconds(200));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(RequestSnapshot(later.string()), -1);
+    int64_t position = -1;
+    EXPECT_EQ(GetPlayerPosition(position), 0) << "refused, yet the player runs";
+    EXPECT_EQ(position, 0);
+    if (early_answer == 0) {
+        EXPECT_NE(errors.find("early.bmp: no picture to come"), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(early));
+    EXPECT_FALSE(std::filesystem::exists(later));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SnapshotWithoutVideoTest,
+                         ::testing::Values(WithoutVideo{"SoundOnly", Tone}, WithoutVideo{"CannotBeOpened", Missing}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // A phone clip stored 160x96 on its side with a display matrix that turns it clockwise:
 // the player shows it 96x160 with the stored picture's left edge (the white bar) on top,
 // as the converter writes it, and the snapshot is the shown picture.
