@@ -22,7 +22,7 @@ struct Md5Deleter {
 
 }  // namespace
 
-std::string FileMd5(const std::filesystem::path& file) {
+std::string FileMd5(const std::filesystem::path& file, const BeforeBlock& beforeBlock) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {};
@@ -34,6 +34,9 @@ std::string FileMd5(const std::filesystem::path& file) {
     av_md5_init(md5.get());
     std::array<char, 64 * 1024> block;
     while (in) {
+        if (beforeBlock) {
+            beforeBlock();
+        }
         in.read(block.data(), block.size());
         const std::streamsize got = in.gcount();
         if (got > 0) {
@@ -54,8 +57,8 @@ std::string FileMd5(const std::filesystem::path& file) {
     return hex;
 }
 
-bool FileMatchesMd5(const std::filesystem::path& file, std::string_view published) {
-    const std::string md5 = FileMd5(file);
+bool FileMatchesMd5(const std::filesystem::path& file, std::string_view published, const BeforeBlock& beforeBlock) {
+    const std::string md5 = FileMd5(file, beforeBlock);
     return !md5.empty() && EqualsIgnoreCase(md5, published);
 }
 

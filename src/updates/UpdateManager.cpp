@@ -104,7 +104,7 @@ void UpdateManager::StartPackageDownload() {
 bool UpdateManager::PackageVerified() const {
     // The MD5 is what the server publishes; the signature proves where the package
     // comes from.
-    return FileMatchesMd5(*package_, offer_.packageMd5) &&
+    return FileMatchesMd5(*package_, offer_.packageMd5, [this] { host_.DispatchPendingEvents(); }) &&
            VerifyPackageSignature(*package_, offer_.packageSignature, settings_.updatekey);
 }
 

@@ -66,7 +66,9 @@ std::pair<int, int> RequestedSize(const std::string& options) {
     return {width, height};
 }
 
-void CheckDpg(const std::string& output) {
+// A DPG file: its header, and the two streams it holds cut out and probed against the
+// profile's codecs and frame size.
+void CheckDpg(const ConvertSetting& profile, const std::string& output) {
     const std::string bytes = ReadFileBytes(output);
     ASSERT_GE(bytes.size(), kDpgHeaderSize);
     EXPECT_EQ(bytes.substr(0, 4), "DPG0");
@@ -76,9 +78,30 @@ void CheckDpg(const std::string& output) {
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
     };
-    EXPECT_GT(read32(4), 0u);
-    EXPECT_GT(read32(24), 0u);
-    EXPECT_EQ(bytes.size(), kDpgHeaderSize + read32(24) + read32(32));
+    const uint32_t frames = read32(4);
+    const uint32_t audioOffset = read32(20);
+    const uint32_t audioSize = read32(24);
+    const uint32_t videoOffset = read32(28);
+    const uint32_t videoSize = read32(32);
+    EXPECT_GT(frames, 0u);
+    EXPECT_GT(audioSize, 0u);
+    ASSERT_EQ(videoOffset, audioOffset + audioSize);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(videoOffset) + videoSize);
+
+    WriteFileBytes(output + ".audio.mp2", bytes.substr(audioOffset, audioSize));
+    WriteFileBytes(output + ".video.m1v", bytes.substr(videoOffset, videoSize));
+    const ProbeResult audio = Probe(output + ".audio.mp2");
+    ASSERT_TRUE(audio.opened);
+    ASSERT_EQ(audio.streams.size(), 1u);
+    EXPECT_EQ(audio.streams[0].codec, CodecWrittenBy(ParameterValue(profile, "acodec")));
+    const ProbeResult video = Probe(output + ".video.m1v");
+    ASSERT_TRUE(video.opened);
+    ASSERT_EQ(video.streams.size(), 1u);
+    EXPECT_EQ(video.streams[0].codec, CodecWrittenBy(ParameterValue(profile, "vcodec")));
+    const auto [width, height] = RequestedSize(ComposeOptions(profile));
+    EXPECT_EQ(video.streams[0].width, width);
+    EXPECT_EQ(video.streams[0].height, height);
+    EXPECT_EQ(frames, static_cast<uint32_t>(video.streams[0].packets));
 }
 
 // One conversion: a shipped profile and one of the generated sources.
@@ -209,7 +232,7 @@ TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     ASSERT_EQ(encoder.State(), kEncoderCompleted) << log_.Of(id);
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
     if (c.profile.extname == "dpg") {
-        CheckDpg(output);
+        CheckDpg(c.profile, output);
     } else {
         CheckOutput(c, options, output, 1.0);
     }

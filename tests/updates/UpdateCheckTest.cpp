@@ -111,6 +111,7 @@ TEST_F(UpdateCheckTest, DownloadsWithoutAskingAndRemembersADeclinedInstall) {
     EXPECT_EQ(host.offers, 0);
     EXPECT_EQ(host.asked, std::vector<std::string>{"update_ok"});
     EXPECT_EQ(host.closeRequests, 0);
+    EXPECT_GT(host.dispatches, 0);  // the window stays alive while the package is checked
     // Stored without ".zip"; remembered for the next start.
     EXPECT_EQ(ReadFileBytes(UpdateFile("vidmill-5.7")), package);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.zip")));

@@ -26,6 +26,10 @@ TEST(FileMd5Test, KnownDigestsAndUnreadableFiles) {
     WriteFileBytes(dir / "big", std::string(200'000, 'a'));
     EXPECT_EQ(FileMd5(dir / "big").size(), 32u);
     EXPECT_NE(FileMd5(dir / "big"), FileMd5(dir / "abc"));
+    // The caller gets a turn before each of the four 64 KiB blocks.
+    int turns = 0;
+    EXPECT_EQ(FileMd5(dir / "big", [&turns] { ++turns; }), FileMd5(dir / "big"));
+    EXPECT_EQ(turns, 4);
     EXPECT_EQ(FileMd5(dir / "missing"), "");
     EXPECT_EQ(FileMd5(dir.path()), "");
 }

@@ -7,6 +7,8 @@
 #include "frame/CommandIds.h"
 #include "frame/FrameEvents.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 
 namespace vidmill {
@@ -52,5 +54,7 @@ void FrameUpdateHost::RequestClose() {
         },
         Qt::QueuedConnection);
 }
+
+void FrameUpdateHost::DispatchPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 }  // namespace vidmill
