@@ -4,18 +4,17 @@
 //   vidmill-batch-bench --profiles DIR --profile NAME --output DIR
 //                       [--parallel N] [--threads N|shared] FILE...
 // --threads shared (the default) gives each job the codec threads the task manager
-// gives it, the cores shared among the jobs that run at once; 0 lets the libraries
-// choose (one per core for every job); N gives every job N.
+// gives it (the cores shared among the jobs that run at once, unless one would end up
+// alone); 0 lets the libraries choose (one per core for every job); N gives every job N.
 // Prints one line per job and the total wall time; exit status 0 when every job
 // completed, 1 when one did not, 2 on usage errors.
 
 #include "av/AvLibrary.h"
-#include "av/FFmpeg.h"
-#include "av/Handles.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/JobComposition.h"
 #include "jobs/CodecThreads.h"
 #include "jobs/EncoderRegistry.h"
+#include "media/ProbeMediaInfo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,29 +66,32 @@ bool ParseArguments(int argc, char** argv, Options& options) {
            options.parallel > 0 && options.threads >= kSharedThreads && !options.files.empty();
 }
 
-// The picture size of the first video stream, as the task manager's probe gives it.
-std::pair<int, int> PictureSize(const std::string& path) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        return {0, 0};
-    }
-    vidmill::av::InputFormatPtr input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-        return {0, 0};
-    }
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        return {0, 0};
-    }
-    const AVCodecParameters* par = input->streams[index]->codecpar;
-    return {par->width, par->height};
-}
+// A job waiting to start, with the work its source takes.
+struct Queued {
+    vidmill::EncoderJob job;
+    double work;
+};
 
 struct Running {
     int id;
     std::string source;
+    double work;
     Clock::time_point started;
 };
+
+// The work the queued jobs and the running ones have left, as the task manager counts it.
+std::vector<double> WorkLeft(const std::deque<Queued>& queue, const std::vector<Running>& running,
+                             const vidmill::EncoderRegistry& registry) {
+    std::vector<double> left;
+    for (const Queued& queued : queue) {
+        left.push_back(queued.work);
+    }
+    for (const Running& job : running) {
+        const float progress = std::clamp(registry.FindEncoder(job.id)->GetProgress(), 0.0f, 100.0f);
+        left.push_back(job.work * (1.0 - progress / 100.0));
+    }
+    return left;
+}
 
 }  // namespace
 
@@ -111,23 +113,26 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::deque<vidmill::EncoderJob> queue;
+    std::deque<Queued> queue;
     for (const std::string& file : options.files) {
+        vidmill::MediaInfo media;
+        if (vidmill::ProbeMediaInfo(file, media) != 0) {
+            std::fprintf(stderr, "%s: cannot be probed\n", file.c_str());
+            return 1;
+        }
         vidmill::JobRequest request;
         request.outputFolder = options.output;
         request.sourceName = std::filesystem::path(file).filename().string();
-        std::tie(request.sourceWidth, request.sourceHeight) = PictureSize(file);
+        request.sourceWidth = media.width;
+        request.sourceHeight = media.height;
         request.subtitleChoice = 1;  // none
         vidmill::EncoderJob job;
         job.sourcePath = file;
-        job.codecThreads = options.threads != kSharedThreads
-                               ? options.threads
-                               : vidmill::CodecThreadsPerJob(std::min<int>(options.parallel, options.files.size()));
         if (!vidmill::ComposeJob(profile, request, job)) {
             std::fprintf(stderr, "%s: no output file can be made in %s\n", file.c_str(), options.output.c_str());
             return 1;
         }
-        queue.push_back(job);
+        queue.push_back({job, vidmill::ConversionWork(media)});
     }
 
     const Clock::time_point start = Clock::now();
@@ -136,15 +141,19 @@ int main(int argc, char** argv) {
     int failed = 0;
     while (!queue.empty() || !running.empty()) {
         while (!queue.empty() && static_cast<int>(running.size()) < options.parallel) {
-            const vidmill::EncoderJob job = queue.front();
+            Queued next = queue.front();
             queue.pop_front();
-            const int id = registry.CreateEncoder(job);
+            next.job.codecThreads = options.threads != kSharedThreads
+                                        ? options.threads
+                                        : vidmill::CodecThreadsForJob(next.work, WorkLeft(queue, running, registry),
+                                                                      options.parallel);
+            const int id = registry.CreateEncoder(next.job);
             if (id < 0) {
-                std::fprintf(stderr, "%s: the job did not start\n", job.sourcePath.c_str());
+                std::fprintf(stderr, "%s: the job did not start\n", next.job.sourcePath.c_str());
                 ++failed;
                 continue;
             }
-            running.push_back({id, job.sourcePath, Clock::now()});
+            running.push_back({id, next.job.sourcePath, next.work, Clock::now()});
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (auto it = running.begin(); it != running.end();) {

@@ -220,9 +220,20 @@ int CVideoManager::CountRunning() const {
         std::count_if(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->state == kTaskRunning; }));
 }
 
-int CVideoManager::CountQueued() const {
-    return static_cast<int>(
-        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->state == kTaskQueued; }));
+std::vector<double> CVideoManager::WorkLeftBeside(const VideoTask& starting) const {
+    std::vector<double> left;
+    for (const auto& task : tasks_) {
+        if (task.get() == &starting) {
+            continue;
+        }
+        if (task->state == kTaskQueued) {
+            left.push_back(ConversionWork(task->media));
+        } else if (task->state == kTaskRunning) {
+            const double done = std::clamp(task->progress, 0.0f, 100.0f) / 100.0;
+            left.push_back(ConversionWork(task->media) * (1.0 - done));
+        }
+    }
+    return left;
 }
 
 int CVideoManager::ScheduleFrom(int position) {
@@ -262,9 +273,7 @@ bool CVideoManager::StartJob(VideoTask& task) {
     if (!PrepareJob(task)) {
         return false;
     }
-    // The jobs that will run beside this one share the cores; this task still counts
-    // among the queued ones.
-    task.job.codecThreads = CodecThreadsPerJob(std::min(g_maxTasks.load(), CountRunning() + CountQueued()));
+    task.job.codecThreads = CodecThreadsForJob(ConversionWork(task.media), WorkLeftBeside(task), g_maxTasks.load());
     const int id = registry_.CreateEncoder(task.job);
     if (id <= 0) {
         AppendToTaskLog(task.log, "The conversion into \"" + task.job.outputPath + "\" could not be started\n");

@@ -83,9 +83,10 @@ public:
     const std::vector<std::unique_ptr<VideoTask>>& tasks() const { return tasks_; }
 
 private:
-    int CountQueued() const;
-    // Starts a new job for a queued task, its codec threads shared with the jobs that
-    // run beside it; false (the task failed) when it cannot.
+    // What the running and queued tasks other than the one starting have left to do.
+    std::vector<double> WorkLeftBeside(const VideoTask& starting) const;
+    // Starts a new job for a queued task, its codec threads chosen by the work of the
+    // jobs beside it; false (the task failed) when it cannot.
     bool StartJob(VideoTask& task);
     // Pauses the job: true when it is paused now.
     bool PauseJob(int jobId);

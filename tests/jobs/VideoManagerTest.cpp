@@ -174,27 +174,51 @@ TEST_F(TaskManagerTest, TwoOfFiveRunAndACompletedTaskHandsItsSlotToTheNextInTheS
     EXPECT_FALSE(manager_.AllIdleOrComplete());
 }
 
-TEST(CodecThreadsPerJob, ALoneJobLeavesTheChoiceToTheLibrariesAndJobsTogetherShareTheCores) {
+TEST(CodecThreadsForJob, JobsTogetherShareTheCoresUnlessOneWouldEndUpAlone) {
     struct Case {
-        int jobs, cores, threads;
+        const char* label;
+        double work;
+        std::vector<double> others;
+        int limit, cores, threads;
     };
-    for (const Case c : {Case{0, 2, 0}, Case{1, 8, 0}, Case{2, 2, 1}, Case{3, 2, 1}, Case{2, 8, 4}, Case{3, 8, 2},
-                         Case{2, 0, 1}}) {
-        EXPECT_EQ(CodecThreadsPerJob(c.jobs, c.cores), c.threads) << c.jobs << " jobs on " << c.cores << " cores";
+    const Case cases[] = {
+        {"alone in the batch", 5, {}, 2, 8, 0},
+        {"one at a time", 5, {5, 5}, 1, 8, 0},
+        {"two of ten equal jobs on two cores", 5, {5, 5, 5, 5, 5, 5, 5, 5, 5}, 2, 2, 1},
+        {"two of ten on eight cores", 5, {5, 5, 5, 5, 5, 5, 5, 5, 5}, 2, 8, 4},
+        {"three at once on eight cores", 5, {5, 5, 5}, 3, 8, 2},
+        {"more jobs than cores", 5, {5, 5, 5}, 4, 2, 1},
+        {"the last of a batch, the other half done", 5, {2.5}, 2, 2, 0},
+        {"a long film after short clips", 100, {1, 2}, 2, 2, 0},
+        {"a short clip beside a long film", 1, {100}, 2, 2, 1},
+        {"no cores known", 5, {5, 5}, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CodecThreadsForJob(c.work, c.others, c.limit, c.cores), c.threads) << c.label;
     }
+    MediaInfo film;
+    film.hasVideo = 1;
+    film.width = 1920;
+    film.height = 1080;
+    film.duration = 2000000.0;
+    MediaInfo sound;
+    sound.duration = 2000000.0;
+    EXPECT_DOUBLE_EQ(ConversionWork(film), 2.0 * 1920 * 1080);
+    EXPECT_DOUBLE_EQ(ConversionWork(sound), 2.0);
 }
 
-// Jobs are given their threads by how many run at once when they start: as many as the
-// limit allows of the queued ones, or one alone.
+// Jobs get their threads from the work of the tasks beside them when they start.
 TEST_F(TaskManagerTest, JobsStartedTogetherShareTheCoresAndALoneJobDoesNot) {
     TaskLimit limit(2);
     const std::vector<int> ids = AddTasks(3);
+    const int shared = CodecThreadsForJob(1.0, {1.0, 1.0}, 2);
     manager_.StartTasks(dir_.folder(), ids);
-    EXPECT_EQ(EncoderOf(1).codecThreads, CodecThreadsPerJob(2));
-    EXPECT_EQ(EncoderOf(2).codecThreads, CodecThreadsPerJob(2));
+    EXPECT_EQ(EncoderOf(1).codecThreads, shared);
+    EXPECT_EQ(EncoderOf(2).codecThreads, shared);
+    // The third starts beside a job that has only just begun: as much work is left.
     EncoderOf(1).Finish(true);
     manager_.PollProgress();
-    EXPECT_EQ(EncoderOf(3).codecThreads, CodecThreadsPerJob(2));
+    EXPECT_EQ(EncoderOf(3).codecThreads, shared);
 
     const int alone = AddTasks(1).front();
     EncoderOf(2).Finish(true);
