@@ -4,10 +4,18 @@
 #include "frame/CMainFrame.h"
 #include "frame/CommandIds.h"
 #include "i18n/LangMgr.h"
+#include "panels/CItemList.h"
+#include "panels/CListWnd.h"
+#include "panels/CMainWnd.h"
+#include "panels/CParamWnd.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
+#include <QTreeWidgetItem>
+#include <vector>
 
 namespace vidmill {
 
@@ -23,6 +31,26 @@ int LanguageIndex(const LangMgr& languages, const std::string& name) {
 }
 
 QString FirstMenuText(const CMainFrame& frame) { return frame.MenuBar()->actions().at(0)->text(); }
+
+QString WidgetText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return {};
+}
+
+// The label or button of a panel that shows the text.
+QWidget* FindByText(const QWidget* panel, const QString& text) {
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+        if (WidgetText(child) == text) {
+            return child;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -41,9 +69,30 @@ void LanguageSwitchTest::switchRelabelsEverything() {
     QCOMPARE(frame.windowTitle(), QStringLiteral("Vidmill"));
     QCOMPARE(frame.ButtonBar()->Button(cmd::kStart)->toolTip(), QStringLiteral("Start converting"));
 
+    // A label or button of each panel, found by its English text.
+    struct PanelText {
+        QWidget* widget;
+        const char* key;
+    };
+    const std::vector<PanelText> panelTexts{
+        {FindByText(frame.MainWnd(), QStringLiteral("Output format:")), "targettype"},
+        {FindByText(frame.MainWnd(), QStringLiteral("Browse...")), "btn_outputdir_browse"},
+        {FindByText(frame.ParamWnd(), QStringLiteral("Frame size:")), "param_video_resolution"},
+        {FindByText(frame.ParamWnd(), QStringLiteral("Keep aspect ratio")), "param_video_ratio"},
+    };
+    for (const PanelText& text : panelTexts) {
+        QVERIFY2(text.widget != nullptr, text.key);
+    }
+    const QTreeWidgetItem* listTitles = frame.ListWnd()->List()->headerItem();
+    QCOMPARE(listTitles->text(CItemList::kName), QStringLiteral("File Name"));
+
     const int chinese = LanguageIndex(core.languages(), "简体中文");
     QVERIFY(chinese >= 0);
     QVERIFY(frame.Commands().Execute(cmd::kLanguageFirst + chinese));
+    for (const PanelText& text : panelTexts) {
+        QCOMPARE(WidgetText(text.widget), QString::fromStdString(core.languages().GetText(text.key)));
+    }
+    QCOMPARE(listTitles->text(CItemList::kName), QString::fromStdString(core.languages().GetText("filename")));
     QCOMPARE(core.settings().language, std::string("简体中文"));
     const LangMgr& languages = core.languages();
     QCOMPARE(FirstMenuText(frame), QString::fromStdString(languages.GetText("menu_main_file")));

@@ -240,6 +240,7 @@ void PlayerPanelTest::noTaskOrAudioOnlySources() {
     CPlayerWnd& player = *fixture.frame().PlayerWnd();
     QVERIFY(ShowTask(fixture, MakeClip(fixture, "tone.m4a", 3.0, false)) > 0);
     QVERIFY(player.View()->Picture().isNull());
+    QVERIFY(!player.SnapButton()->isEnabled());
     player.OnPlayPause();
     QCOMPARE(player.State(), CPlayerWnd::kPlaying);
     // The position of a file without video stays at 0: playback does not end by itself.

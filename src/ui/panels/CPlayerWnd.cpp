@@ -127,7 +127,8 @@ void CPlayerWnd::SetCurrentTask(int id) {
     SetTime(0);
     position_->setRange(0, static_cast<int>(task->media.duration / 1e6));
     play_->setEnabled(true);
-    snap_->setEnabled(true);
+    // A sound-only file has no picture to save.
+    snap_->setEnabled(task->media.hasVideo != 0);
     thumbnail_ = QString::fromStdString(tasks_.GetThumbnailPath(id));
     ShowStill();
     position_->setEnabled(false);
