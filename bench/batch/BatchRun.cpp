@@ -16,7 +16,6 @@
 #include "jobs/EncoderRegistry.h"
 #include "media/ProbeMediaInfo.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +86,7 @@ std::vector<double> WorkLeft(const std::deque<Queued>& queue, const std::vector<
         left.push_back(queued.work);
     }
     for (const Running& job : running) {
-        const float progress = std::clamp(registry.FindEncoder(job.id)->GetProgress(), 0.0f, 100.0f);
-        left.push_back(job.work * (1.0 - progress / 100.0));
+        left.push_back(vidmill::WorkLeft(job.work, registry.FindEncoder(job.id)->GetProgress()));
     }
     return left;
 }

@@ -12,6 +12,8 @@ double ConversionWork(const MediaInfo& media) {
     return seconds * pixels;
 }
 
+double WorkLeft(double work, float progress) { return work * (1.0 - std::clamp(progress, 0.0f, 100.0f) / 100.0); }
+
 int CodecThreadsForJob(double work, const std::vector<double>& othersLeft, int limit, int cores) {
     const int jobsAtOnce = std::min(limit, static_cast<int>(othersLeft.size()) + 1);
     if (jobsAtOnce <= 1) {

@@ -10,6 +10,9 @@ namespace vidmill {
 // (a sound-only source counts one pixel). Only compared with other sources' work.
 double ConversionWork(const MediaInfo& media);
 
+// What is left of a job's work at its progress in percent.
+double WorkLeft(double work, float progress);
+
 // The codec threads a job gets when it starts, given its work, the work the other
 // running and queued jobs have left, and how many jobs may run at once (limit) on a
 // machine with the cores. 0 lets the libraries choose, a thread per core: for a job

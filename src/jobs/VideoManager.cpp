@@ -229,8 +229,7 @@ std::vector<double> CVideoManager::WorkLeftBeside(const VideoTask& starting) con
         if (task->state == kTaskQueued) {
             left.push_back(ConversionWork(task->media));
         } else if (task->state == kTaskRunning) {
-            const double done = std::clamp(task->progress, 0.0f, 100.0f) / 100.0;
-            left.push_back(ConversionWork(task->media) * (1.0 - done));
+            left.push_back(WorkLeft(ConversionWork(task->media), task->progress));
         }
     }
     return left;
