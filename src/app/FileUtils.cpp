@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -107,7 +108,8 @@ std::string MakeTempFile() {
     return {};
 }
 
-std::string MakeUniqueFileName(const std::string& path, std::error_code* error) {
+std::string FirstFreeName(const std::string& path, const std::function<int(const std::string&)>& claim,
+                          std::error_code* error) {
     // The counter goes before the file name's extension; a point in a folder name is
     // not an extension.
     const size_t slash = path.rfind('/');
@@ -117,35 +119,70 @@ std::string MakeUniqueFileName(const std::string& path, std::error_code* error) 
     }
     const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-    auto fail = [error](int number) {
-        if (error != nullptr) {
-            *error = std::error_code(number, std::generic_category());
-        }
-        return std::string();
-    };
     std::string candidate = path;
     for (int counter = 1;; ++counter) {
-        // Anything under the name (file or folder) makes it taken; the exclusive create
-        // closes the gap between the test and the creation. Any other answer than
-        // "taken" or "free" ends the search: the next name would meet it too.
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
-                return fail(errno);
-            }
-            const int result = CreateExclusive(candidate);
-            if (result == 1) {
-                return candidate;
-            }
-            if (result < 0) {
-                return fail(errno);
-            }
+        // Any other answer than "taken" or "claimed" ends the search: the next name
+        // would meet it too.
+        const int claimed = claim(candidate);
+        if (claimed == 1) {
+            return candidate;
         }
-        if (counter == std::numeric_limits<int>::max()) {
-            return fail(EEXIST);
+        if (claimed < 0 || counter == std::numeric_limits<int>::max()) {
+            if (error != nullptr) {
+                *error = std::error_code(claimed < 0 ? errno : EEXIST, std::generic_category());
+            }
+            return {};
         }
         candidate = base + " (" + std::to_string(counter) + ")" + extension;
     }
+}
+
+std::string MakeUniqueFileName(const std::string& path, std::error_code* error) {
+    return FirstFreeName(
+        path,
+        [](const std::string& candidate) {
+            // Anything under the name (file or folder) makes it taken; the exclusive
+            // create closes the gap between the test and the creation.
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0) {
+                return 0;
+            }
+            return errno == ENOENT ? CreateExclusive(candidate) : -1;
+        },
+        error);
+}
+
+bool CreateFileExclusively(const std::string& path, std::error_code* error) {
+    if (CreateExclusive(path) == 1) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = std::error_code(errno, std::generic_category());
+    }
+    return false;
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to, std::error_code* error) {
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link fails on a taken
+        // name just as well; one without hard links gets the check and a plain rename.
+        result = ::link(from.c_str(), to.c_str());
+        if (result == 0) {
+            ::unlink(from.c_str());
+        } else if (errno != EEXIST) {
+            struct stat st {};
+            if (::lstat(to.c_str(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                result = ::rename(from.c_str(), to.c_str());
+            }
+        }
+    }
+    if (result != 0 && error != nullptr) {
+        *error = std::error_code(errno, std::generic_category());
+    }
+    return result == 0;
 }
 
 int DeletePathSilently(const std::string& path) {

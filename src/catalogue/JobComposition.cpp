@@ -2,6 +2,7 @@
 
 #include "app/FileUtils.h"
 #include "catalogue/CommandComposition.h"
+#include "catalogue/OutputNames.h"
 
 namespace vidmill {
 
@@ -11,13 +12,14 @@ bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, Encode
     const std::string wanted = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
     // An output folder that went away since it was chosen (removed by the user, or as an
     // empty folder by a tool tidying up beside a running batch) is made again; the
-    // reserved output file then keeps it from being removed as empty.
+    // reservation then keeps it from being removed as empty.
+    const bool split = IsSplitJob(job.options);
     std::error_code error;
-    job.outputPath = MakeUniqueFileName(wanted, &error);
+    job.outputPath = ReserveOutputName(wanted, split, &error);
     for (int attempt = 0; attempt < 3 && job.outputPath.empty() && error == std::errc::no_such_file_or_directory;
          ++attempt) {
         CreateDirectoryPath(request.outputFolder, false);
-        job.outputPath = MakeUniqueFileName(wanted, &error);
+        job.outputPath = ReserveOutputName(wanted, split, &error);
     }
     if (job.outputPath.empty() && failure != nullptr) {
         *failure = "Cannot create the output file '" + wanted + "': " + error.message();

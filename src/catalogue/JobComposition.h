@@ -19,10 +19,12 @@ struct JobRequest {
 };
 
 // Fills the job's option text, output path and subtitle choice from the profile and the
-// request. The output name is made unique and created empty at once, so a second task
-// with the same source name in the same folder gets the next number. False (with an
-// empty output path) when no output file could be created there; *failure then holds
-// a message naming the file and the reason, for the task's log.
+// request. The output name is reserved at once (ReserveOutputName: its partial name is
+// created empty, and a split job's name has no numbered pieces of any number beside
+// it), so a second task with the same source name in the same folder gets the next
+// number. False (with an empty output path) when no output name could be reserved
+// there; *failure then holds a message naming the file and the reason, for the task's
+// log.
 bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job,
                 std::string* failure = nullptr);
 

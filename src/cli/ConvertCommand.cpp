@@ -9,7 +9,6 @@
 #include "cli/SummaryTable.h"
 #include "cli/TaskTextQueue.h"
 #include "jobs/EncoderRegistry.h"
-#include "jobs/JobArguments.h"
 #include "jobs/VideoManager.h"
 
 #include <algorithm>
@@ -71,25 +70,16 @@ std::string PrepareOutputFolder(const std::string& folder, std::FILE* err) {
     return text;
 }
 
-// The files a task wrote: its output, or the numbered pieces of a split job.
+// The names of the files a task's job made, with their size in bytes (-1 without any).
 std::vector<std::string> OutputsOf(const VideoTask& task, std::int64_t& bytes) {
     std::vector<std::string> outputs;
     bytes = -1;
-    if (task.job.outputPath.empty()) {
-        return outputs;
-    }
-    const bool split = IsSplitJob(task.job.options);
-    for (int piece = 1;; ++piece) {
-        const std::string path = split ? PieceOutputName(task.job.outputPath, piece) : task.job.outputPath;
+    for (const std::string& path : task.outputFiles) {
         std::error_code error;
         const auto size = fs::file_size(path, error);
-        if (error || (split && path.empty())) {
-            break;
-        }
-        outputs.push_back(fs::path(path).filename().string());
-        bytes = std::max<std::int64_t>(bytes, 0) + static_cast<std::int64_t>(size);
-        if (!split) {
-            break;
+        if (!error) {
+            outputs.push_back(fs::path(path).filename().string());
+            bytes = std::max<std::int64_t>(bytes, 0) + static_cast<std::int64_t>(size);
         }
     }
     return outputs;

@@ -1,10 +1,12 @@
 #include "jobs/DpgEncoder.h"
 
+#include "catalogue/OutputNames.h"
 #include "jobs/DpgFile.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeAbort.h"
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 namespace vidmill {
 namespace {
@@ -33,8 +35,8 @@ float CFFMpegDpgEncoder::ScaleProgress(float percent) const {
 int CFFMpegDpgEncoder::PreparePass(bool audio) {
     TranscodeContext& ctx = context();
     ctx.subtitle_overlay = !audio && HasSubtitles() ? 1 : 0;
-    return PreparePiece(audio ? ArgumentsFor(job().options + " -vn 1", AudioPath())
-                              : ArgumentsFor(job().options + " -an", VideoPath()));
+    return PreparePiece(audio ? ArgumentsFor(job().options + " -vn 1", audio_path_)
+                              : ArgumentsFor(job().options + " -an", video_path_));
 }
 
 void CFFMpegDpgEncoder::Run() {
@@ -44,7 +46,7 @@ void CFFMpegDpgEncoder::Run() {
         TranscodeContext& ctx = context();
         try {
             bool written = false;
-            while (BeginPiece()) {
+            while (CreateWorkFiles() && BeginPiece()) {
                 const bool audio = pass_.load() == 0;
                 if (PreparePass(audio) != 0) {
                     break;
@@ -53,7 +55,7 @@ void CFFMpegDpgEncoder::Run() {
                 if (audio && !HasStreams(ctx)) {
                     // A source without sound: the audio file stays empty.
                     ReleasePreparedPiece();
-                } else if (RunPreparedPiece() < 0) {
+                } else if (RunPreparedPiece() < 0 || Stopping()) {
                     break;
                 }
                 if (audio) {
@@ -69,16 +71,32 @@ void CFFMpegDpgEncoder::Run() {
                     break;
                 }
             }
-            end_state = ctx.input_finished != 0 && written ? kEncoderCompleted : kEncoderEnded;
+            end_state = written ? kEncoderCompleted : kEncoderEnded;
         } catch (const TranscodeAbort&) {
             ReleasePreparedPiece();
             end_state = kEncoderFailed;
         }
     }
-    if (end_state == kEncoderEnded) {
-        DeleteTemporaries();
-    }
+    DeleteWorkFiles();
     EndJob(end_state);
+}
+
+bool CFFMpegDpgEncoder::CreateWorkFiles() {
+    if (!audio_path_.empty()) {
+        return true;
+    }
+    std::error_code error;
+    for (std::string* path : {&audio_path_, &video_path_}) {
+        *path = CreateWorkFile(job().outputPath, path == &audio_path_ ? ".mp2" : ".yuv", &error);
+        if (path->empty()) {
+            MarkRunning();
+            PrintDiagnostic("Cannot create a work file beside \"%s\": %s\n", job().outputPath.c_str(),
+                            error.message().c_str());
+            return false;
+        }
+        files_.AddUnfinished(*path);
+    }
+    return true;
 }
 
 bool CFFMpegDpgEncoder::WriteContainer() {
@@ -87,18 +105,20 @@ bool CFFMpegDpgEncoder::WriteContainer() {
     const auto frames = static_cast<uint32_t>(FrameCount());
     const auto frameRate = static_cast<uint16_t>(IntegerAfter(options, "-r "));
     const auto sampleRate = static_cast<uint32_t>(IntegerAfter(options, "-ar "));
-    if (!WriteDpgFile(job().outputPath, AudioPath(), VideoPath(), frames, frameRate, sampleRate)) {
-        PrintDiagnostic("Could not write '%s'\n", job().outputPath.c_str());
+    const std::string partial = PartialOutputName(job().outputPath);
+    errno = 0;
+    if (!WriteDpgFile(partial, audio_path_, video_path_, frames, frameRate, sampleRate)) {
+        PrintDiagnostic("Could not write '%s': %s\n", job().outputPath.c_str(),
+                        errno != 0 ? std::strerror(errno) : "the streams are too large for a DPG file");
         return false;
     }
-    DeleteTemporaries();
-    return true;
+    DeleteWorkFiles();
+    return SaveOutput(partial, job().outputPath);
 }
 
-void CFFMpegDpgEncoder::DeleteTemporaries() const {
-    std::error_code error;
-    std::filesystem::remove(AudioPath(), error);
-    std::filesystem::remove(VideoPath(), error);
+void CFFMpegDpgEncoder::DeleteWorkFiles() {
+    files_.Remove(audio_path_);
+    files_.Remove(video_path_);
 }
 
 }  // namespace vidmill

@@ -3,12 +3,16 @@
 #include "i18n/AtomicWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vidmill {
 namespace {
@@ -99,10 +103,19 @@ bool WriteDpgFile(const std::filesystem::path& output, const std::filesystem::pa
     header.audioSize = static_cast<uint32_t>(audioStream.size);
     header.videoSize = static_cast<uint32_t>(videoStream.size);
     const auto head = EncodeDpgHeader(header);
-    return WriteFileAtomically(output, [&](int fd) {
-        return WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(head.data()), head.size())) &&
-               CopyStream(audioStream, fd) && CopyStream(videoStream, fd);
-    });
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(head.data()), head.size())) &&
+              CopyStream(audioStream, fd) && CopyStream(videoStream, fd) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    return ok;
 }
 
 }  // namespace vidmill

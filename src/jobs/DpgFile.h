@@ -27,10 +27,10 @@ std::array<uint8_t, kDpgHeaderSize> EncodeDpgHeader(const DpgHeader& header);
 long IntegerAfter(std::string_view options, std::string_view key);
 
 // Writes the header (its sizes taken from the two files) followed by the bytes of the
-// audio and the video file, through a temporary file that replaces the output only
-// once everything is written. A file that cannot be opened counts as empty. False
-// when the output cannot be written, or the data do not fit the header's 32-bit
-// sizes.
+// audio and the video file into output (a job's partial file, which the job renames
+// into place once complete). A file that cannot be opened counts as empty. False
+// (errno saying why, where a write failed) when the output cannot be written, or the
+// data do not fit the header's 32-bit sizes.
 bool WriteDpgFile(const std::filesystem::path& output, const std::filesystem::path& audio,
                   const std::filesystem::path& video, uint32_t frames, uint16_t frameRate, uint32_t sampleRate);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EncoderJob.h"
+#include "jobs/JobFiles.h"
 
 #include <atomic>
 
@@ -46,8 +47,16 @@ public:
     virtual float GetProgress() const { return progress_.load(); }
 
     int State() const { return state_.load(); }
+    // The files the job has made so far: its complete outputs under their final names
+    // and what it has not finished (any thread).
+    JobFileList Files() const { return files_.List(); }
 
 protected:
+    // Each output is written under its partial name (PartialOutputName) and renamed to
+    // its final name once complete. A job that fails or ends on its own removes what
+    // it left unfinished; a stopped one leaves that to its owner, who keeps or deletes
+    // unfinished output as the user chose.
+    JobFiles files_;
     // Written by the job's worker (and by Stop, Pause and Resume), read by the
     // user-interface thread.
     std::atomic<float> progress_{0.0f};

@@ -61,13 +61,19 @@ CEncoder* EncoderRegistry::FindEncoder(int jobId) const {
     return found == encoders_.end() ? nullptr : found->second.get();
 }
 
-int EncoderRegistry::RemoveEncoder(int jobId) {
+int EncoderRegistry::RemoveEncoder(int jobId, RemovedJob* report) {
     CEncoder* encoder = FindEncoder(jobId);
     if (encoder == nullptr) {
         return -1;
     }
+    const float before = encoder->GetProgress();
     // Stopped while still entered, so that its last lines reach its log.
     encoder->Stop();
+    if (report != nullptr) {
+        report->wasRunning = before >= 0.0f && before <= 100.0f;
+        report->progress = encoder->GetProgress();
+        report->files = encoder->Files();
+    }
     std::unique_ptr<CEncoder> removed;  // deleted once the lock is released
     {
         std::lock_guard lock(mutex_);

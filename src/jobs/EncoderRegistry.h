@@ -18,6 +18,13 @@ using EncoderFactory = std::function<std::unique_ptr<CEncoder>(EncoderKind kind)
 // The FFmpeg, DPG and RealMedia encoders; none for an output without an extension.
 std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind);
 
+// What a job was when it was stopped and removed.
+struct RemovedJob {
+    bool wasRunning = false;   // it had not ended when it was asked to stop
+    float progress = 0.0f;     // its progress once it had stopped: above 100 when complete
+    JobFileList files;         // what it made
+};
+
 // The running jobs by id. Used from one thread (the user-interface thread, or a
 // command-line front end's main thread): CreateEncoder starts a job, the task manager
 // polls FindEncoder(id)->GetProgress(), and RemoveEncoder stops and deletes a job.
@@ -40,8 +47,9 @@ public:
     int CreateEncoder(const EncoderJob& job);
     // The job's encoder, or null.
     CEncoder* FindEncoder(int jobId) const;
-    // Stops and deletes the job: 0, or -1 when no job has that id.
-    int RemoveEncoder(int jobId);
+    // Stops and deletes the job: 0, or -1 when no job has that id. *report, when
+    // given, tells what the job was and made.
+    int RemoveEncoder(int jobId, RemovedJob* report = nullptr);
     // RemoveEncoder for every job, in id order.
     void RemoveAllEncoders();
 

@@ -1,5 +1,7 @@
 #include "jobs/FFMpegEncoder.h"
 
+#include "app/FileUtils.h"
+
 #include "jobs/JobArguments.h"
 #include "jobs/JobSubtitles.h"
 #include "transcoder/Diagnostics.h"
@@ -7,27 +9,16 @@
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeAbort.h"
 
-#include <filesystem>
 
 namespace vidmill {
-namespace {
-
-// A split job's unsplit output name was taken (created empty) when the job was
-// composed; only the numbered pieces hold data.
-void RemoveEmptyPlaceholder(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0) {
-        std::filesystem::remove(path, error);
-    }
-}
-
-}  // namespace
-
 CFFMpegEncoder::~CFFMpegEncoder() { StopWorker(); }
 
 int CFFMpegEncoder::Start(const EncoderJob& job) {
     state_ = kEncoderRunning;
     job_ = job;
+    // The reservation made when the job was composed: a single output is written into
+    // it, a split job's pieces beside it.
+    files_.AddUnfinished(PartialOutputName(job_.outputPath));
     source_ = std::make_unique<SourceAlias>(job_.sourcePath);
     subtitles_ = LoadJobSubtitles(job_);
     ctx_.subtitle_overlay = subtitles_ ? 1 : 0;
@@ -84,22 +75,29 @@ void CFFMpegEncoder::Run() {
     {
         JobLogSources::WorkerScope worker(log_sources_);
         try {
-            while (BeginPiece()) {
+            bool complete = false;
+            while (!complete && BeginPiece()) {
                 const std::string output =
                     split ? PieceOutputName(job_.outputPath, ctx_.piece_number) : job_.outputPath;
                 if (output.empty()) {
                     PrintDiagnostic("%s: a split output needs a file name extension\n", job_.outputPath.c_str());
                     break;
                 }
-                if (PreparePiece(ArgumentsFor(job_.options, output)) != 0) {
+                const std::string partial = PartialOutputName(output);
+                if ((split && !ClaimPartial(partial)) || PreparePiece(ArgumentsFor(job_.options, partial)) != 0) {
                     break;
                 }
                 const double elapsed = ctx_.elapsed_seconds;
-                if (RunPreparedPiece() < 0 || ctx_.input_finished != 0 || !PieceAdvanced(elapsed)) {
+                if (RunPreparedPiece() < 0 || stopping_) {
+                    break;
+                }
+                complete = ctx_.input_finished != 0;
+                if ((!complete && !PieceAdvanced(elapsed)) || !SaveOutput(partial, output)) {
+                    complete = false;
                     break;
                 }
             }
-            end_state = ctx_.input_finished != 0 ? kEncoderCompleted : kEncoderEnded;
+            end_state = complete ? kEncoderCompleted : kEncoderEnded;
         } catch (const TranscodeAbort&) {
             ReleasePreparedPiece();
             end_state = kEncoderFailed;
@@ -111,6 +109,27 @@ void CFFMpegEncoder::Run() {
 void CFFMpegEncoder::OnException() {
     ReleasePreparedPiece();
     EndJob(kEncoderFailed);
+}
+
+bool CFFMpegEncoder::ClaimPartial(const std::string& partial) {
+    std::error_code error;
+    if (!CreateFileExclusively(partial, &error)) {
+        MarkRunning();
+        PrintDiagnostic("Cannot create \"%s\": %s\n", partial.c_str(), error.message().c_str());
+        return false;
+    }
+    files_.AddUnfinished(partial);
+    return true;
+}
+
+bool CFFMpegEncoder::SaveOutput(const std::string& partial, const std::string& output) {
+    std::string failure;
+    if (files_.Complete(partial, output, &failure)) {
+        return true;
+    }
+    MarkRunning();
+    PrintDiagnostic("%s\n", failure.c_str());
+    return false;
 }
 
 bool CFFMpegEncoder::BeginPiece() {
@@ -189,8 +208,11 @@ bool CFFMpegEncoder::PieceAdvanced(double elapsed_before) {
 }
 
 void CFFMpegEncoder::EndJob(int state) {
+    if (state != kEncoderCompleted && !stopping_) {
+        files_.RemoveUnfinished();
+    }
     if (IsSplitJob(job_.options)) {
-        RemoveEmptyPlaceholder(job_.outputPath);
+        files_.Remove(PartialOutputName(job_.outputPath));  // the empty reservation
     }
     progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
     state_ = state;

@@ -19,7 +19,8 @@ namespace vidmill {
 // Runs one job with the built-in transcoder on a worker thread of its own. An option
 // text with a time ("-t ") or size ("-fs ") limit makes a split job: one transcoder run
 // per piece, each starting where the last one ended, into "<name> - 01.<ext>",
-// "<name> - 02.<ext>" ... until the source is used up. SRT subtitles, when the job asks
+// "<name> - 02.<ext>" ... until the source is used up. Every output is written under
+// its partial name and renamed into place once complete. SRT subtitles, when the job asks
 // for them, are burnt into the picture.
 class CFFMpegEncoder : public CEncoder, public CThread, public ITranscodeHost {
 public:
@@ -60,6 +61,12 @@ protected:
     // Counts the next piece and makes a job idle between pieces running again. False
     // when a stop was asked for.
     bool BeginPiece();
+    // Creates a piece's partial file, which must not exist yet, and records it: false
+    // (with a message) when it cannot.
+    bool ClaimPartial(const std::string& partial);
+    // Renames a complete partial file to its output name, never over an existing file:
+    // false (with a message naming the file) when it cannot.
+    bool SaveOutput(const std::string& partial, const std::string& output);
     // Makes a job idle after a piece running again (a paused job stays paused), so that
     // what it does and logs next counts as the job's.
     void MarkRunning();
@@ -77,7 +84,8 @@ protected:
     // After a piece cut by its limit: false (with a message) when it did not get any
     // further into the source, which would repeat it for ever.
     bool PieceAdvanced(double elapsed_before);
-    // Sets the end state (completed, ended or failed) with its progress value.
+    // Sets the end state (completed, ended or failed) with its progress value, after
+    // removing what a job that was not stopped left unfinished.
     void EndJob(int state);
     // Ends a worker that still runs (for the destructors of this class and below).
     void StopWorker();

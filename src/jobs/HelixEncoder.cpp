@@ -1,6 +1,7 @@
 #include "jobs/HelixEncoder.h"
 
 #include "app/ProgramFolder.h"
+#include "catalogue/OutputNames.h"
 #include "jobs/HxtSteps.h"
 #include "jobs/JobSubtitles.h"
 #include "jobs/SampleEventSink.h"
@@ -47,6 +48,7 @@ CHelixEncoder::~CHelixEncoder() {
 
 int CHelixEncoder::Start(const EncoderJob& job) {
     job_ = job;
+    files_.AddUnfinished(PartialOutputName(job_.outputPath));  // the SDK writes there
     sdkFolder_ = ProgramFolder() + "helixsdk/";
     {
         std::lock_guard lock(TranscoderMutex());
@@ -166,7 +168,9 @@ HxtResult CHelixEncoder::SetUpJob() {
     steps("the prefilters", [&] {
         return SetUpPrefilters(*factory_.Get(), *sdkJob_.Get(), kBlackLevelPrefilter, kAudioGainPrefilter);
     });
-    steps("the output", [&] { return SetUpOutput(*factory_.Get(), *sdkJob_.Get(), job_.outputPath, settings_); });
+    steps("the output", [&] {
+        return SetUpOutput(*factory_.Get(), *sdkJob_.Get(), PartialOutputName(job_.outputPath), settings_);
+    });
     steps("the modes", [&] { return SetUpModes(*factory_.Get(), *sdkJob_.Get(), modes_); });
     steps("the audiences", [&] {
         return SetUpAudiences(*factory_.Get(), *sdkJob_.Get(), sdkFolder_ + "audiences", settings_);
@@ -224,6 +228,16 @@ bool CHelixEncoder::ReleaseSdk() {
 }
 
 void CHelixEncoder::EndJob(int state) {
+    if (state == kEncoderCompleted) {
+        std::string failure;
+        if (!files_.Complete(PartialOutputName(job_.outputPath), job_.outputPath, &failure)) {
+            PrintDiagnostic("%s\n", failure.c_str());
+            state = kEncoderEnded;
+        }
+    }
+    if (state != kEncoderCompleted && !stopping_) {
+        files_.RemoveUnfinished();
+    }
     progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
     state_ = state;
 }

@@ -1,6 +1,5 @@
 #include "jobs/JobArguments.h"
 
-#include <cstdio>
 #include <string>
 
 namespace vidmill {
@@ -10,21 +9,6 @@ namespace {
 constexpr const char* kProgramName = "vidmill";
 
 }  // namespace
-
-bool IsSplitJob(std::string_view options) {
-    return options.find("-t ") != std::string_view::npos || options.find("-fs ") != std::string_view::npos;
-}
-
-std::string PieceOutputName(const std::string& output, int piece) {
-    const size_t slash = output.rfind('/');
-    const size_t dot = output.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return {};
-    }
-    char number[16];
-    std::snprintf(number, sizeof number, "%.2d", piece);
-    return output.substr(0, dot) + " - " + number + output.substr(dot);
-}
 
 std::string BuildArgumentString(const std::string& source, const std::string& options, const std::string& output,
                                 int codecThreads) {

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "catalogue/OutputNames.h"
+
 #include <string>
-#include <string_view>
 
-// The argument strings an encoder hands to the transcoder, and the names of the
-// pieces of a split job.
+// The argument strings an encoder hands to the transcoder.
 namespace vidmill {
-
-// True when the option text limits each output by time ("-t ") or size ("-fs "), so
-// that the job writes a series of numbered pieces. "-threads 2" does not split.
-bool IsSplitJob(std::string_view options);
-
-// "<output up to its extension> - NN.<extension>": the piece number with at least two
-// digits. Empty when the output's file name has no extension.
-std::string PieceOutputName(const std::string& output, int piece);
 
 // "vidmill -y -i "<source>" <options> "<output>"", with "-threads <n>" before "-i" when
 // codecThreads is above 0 (so that it reaches the decoders too). Empty when a path

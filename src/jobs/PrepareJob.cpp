@@ -1,37 +1,12 @@
 #include "jobs/PrepareJob.h"
 
-#include "app/FileUtils.h"
 #include "catalogue/JobComposition.h"
-#include "jobs/JobArguments.h"
 #include "jobs/TaskLog.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace vidmill {
-
-namespace {
-
-// ComposeJob with a name whose pieces are free too: a split job writes numbered pieces
-// beside its output name, so a name whose first piece exists (the pieces of an earlier
-// split job, whose empty output file is gone) is passed over like a taken name.
-bool ComposeWithFreePieces(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job) {
-    std::vector<std::string> passed;
-    bool composed = ComposeJob(profile, request, job);
-    while (composed && IsSplitJob(job.options) && FileExists(PieceOutputName(job.outputPath, 1))) {
-        passed.push_back(job.outputPath);
-        composed = ComposeJob(profile, request, job);
-    }
-    for (const std::string& name : passed) {
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);
-    }
-    return composed;
-}
-
-}  // namespace
 
 bool PrepareJob(VideoTask& task) {
     JobRequest request;
@@ -46,7 +21,7 @@ bool PrepareJob(VideoTask& task) {
     request.keepAspect = task.keepAspect;
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;
-    if (ComposeWithFreePieces(task.profile, request, task.job)) {
+    if (ComposeJob(task.profile, request, task.job)) {
         return true;
     }
     AppendToTaskLog(task.log, "Cannot create an output file in \"" + task.outputFolder + "\"\n");

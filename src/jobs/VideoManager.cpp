@@ -3,8 +3,8 @@
 #include "app/FileUtils.h"
 #include "app/ProcessFlags.h"
 #include "app/TextFormat.h"
+#include "catalogue/OutputNames.h"
 #include "jobs/CodecThreads.h"
-#include "jobs/JobArguments.h"
 #include "jobs/PrepareJob.h"
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
@@ -16,14 +16,6 @@
 #include <utility>
 
 namespace vidmill {
-namespace {
-
-// An encoder that has not ended: running, paused, or idle between two pieces.
-bool Unfinished(int encoderState) {
-    return encoderState == kEncoderRunning || encoderState == kEncoderPaused || encoderState == kEncoderIdle;
-}
-
-}  // namespace
 
 std::int64_t NowTicks() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -84,32 +76,22 @@ int CVideoManager::IndexOfTask(int id) const {
     return -1;
 }
 
-void CVideoManager::DeleteUnfinishedOutput(const VideoTask& task) const {
-    if (!settings_.del_uncompleted || task.job.outputPath.empty()) {
-        return;
+bool CVideoManager::ReleaseJob(VideoTask& task, bool* completed) {
+    RemovedJob removed;
+    if (registry_.RemoveEncoder(task.jobId, &removed) != 0) {
+        return false;
     }
-    std::error_code ignored;
-    std::filesystem::remove(task.job.outputPath, ignored);
-    // A split job's output is its numbered pieces, the one cut short among them; the
-    // job's name was chosen with no pieces beside it, so those found are its own.
-    if (IsSplitJob(task.job.options)) {
-        int piece = 1;
-        while (std::filesystem::remove(PieceOutputName(task.job.outputPath, piece), ignored)) {
-            ++piece;
-        }
+    const bool complete = removed.progress > 100.0f;
+    task.outputFiles = removed.files.outputs;
+    if (!complete && removed.wasRunning && settings_.del_uncompleted) {
+        // Exactly what the job made, complete pieces and partial files alike.
+        DeleteJobFiles(removed.files);
+        task.outputFiles.clear();
     }
-}
-
-void CVideoManager::ReleaseJob(VideoTask& task) {
-    const CEncoder* encoder = registry_.FindEncoder(task.jobId);
-    if (encoder == nullptr) {
-        return;
+    if (completed != nullptr) {
+        *completed = complete;
     }
-    const bool unfinished = Unfinished(encoder->State());
-    registry_.RemoveEncoder(task.jobId);
-    if (unfinished) {
-        DeleteUnfinishedOutput(task);
-    }
+    return true;
 }
 
 bool CVideoManager::RemoveTask(int id) {
@@ -184,11 +166,13 @@ int CVideoManager::StopTasks(const std::vector<int>& ids) {
             continue;
         }
         if (task->state == kTaskRunning || task->state == kTaskPaused) {
-            if (registry_.RemoveEncoder(task->jobId) == 0) {
-                task->state = kTaskStopped;
+            // A job that completed since the last poll stays completed, its output kept.
+            bool completed = false;
+            if (ReleaseJob(*task, &completed)) {
+                task->state = completed ? kTaskCompleted : kTaskStopped;
+                task->progress = completed ? kProgressCompleted : task->progress;
                 changed = true;
             }
-            DeleteUnfinishedOutput(*task);
         } else if (task->state == kTaskQueued) {
             task->state = kTaskStopped;
             changed = true;
@@ -210,6 +194,9 @@ void CVideoManager::PollProgress() {
         task.progress = encoder != nullptr ? encoder->GetProgress() : kProgressNotCompleted;
         if (task.progress < 0.0f || task.progress > 100.0f) {
             task.state = task.progress < 0.0f ? kTaskFailed : kTaskCompleted;
+            if (encoder != nullptr) {
+                task.outputFiles = encoder->Files().outputs;
+            }
             ScheduleFrom(static_cast<int>(i));
         }
     }
@@ -269,12 +256,15 @@ bool CVideoManager::StartJob(VideoTask& task) {
     // A job that ended earlier is released: nothing refers to it any more.
     registry_.RemoveEncoder(task.jobId);
     task.jobId = -1;
+    task.outputFiles.clear();
     if (!PrepareJob(task)) {
         return false;
     }
     task.job.codecThreads = CodecThreadsForJob(ConversionWork(task.media), WorkLeftBeside(task), g_maxTasks.load());
     const int id = registry_.CreateEncoder(task.job);
     if (id <= 0) {
+        std::error_code ignored;
+        std::filesystem::remove(PartialOutputName(task.job.outputPath), ignored);  // the unused reservation
         AppendToTaskLog(task.log, "The conversion into \"" + task.job.outputPath + "\" could not be started\n");
         return false;
     }

@@ -51,7 +51,8 @@ public:
     // Pauses the running tasks among the ids whose jobs can pause (a RealMedia job
     // cannot: its task goes on running) and gives their slots to queued ones.
     int PauseTasks(const std::vector<int>& ids);
-    // Stops the running, paused and queued tasks among the ids.
+    // Stops the running, paused and queued tasks among the ids; a task whose job
+    // completed since the last poll becomes completed instead.
     int StopTasks(const std::vector<int>& ids);
     // Reads every running task's progress; a task that completed or failed frees its
     // slot for the next queued task at once. Called every second.
@@ -90,10 +91,11 @@ private:
     bool StartJob(VideoTask& task);
     // Pauses the job: true when it is paused now.
     bool PauseJob(int jobId);
-    // Stops and releases the task's job; deletes its output when it was unfinished and
-    // the settings ask for that.
-    void ReleaseJob(VideoTask& task);
-    void DeleteUnfinishedOutput(const VideoTask& task) const;
+    // Stops and releases the task's job: false when it has none. A job that had
+    // completed gives the task its outputs (*completed true); one that was stopped
+    // before it ended has exactly the files it made deleted when the settings ask for
+    // that (a completed job's output is never deleted).
+    bool ReleaseJob(VideoTask& task, bool* completed = nullptr);
 
     EncoderRegistry& registry_;
     const AppSettings& settings_;

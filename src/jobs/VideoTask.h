@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vidmill {
 
@@ -36,6 +37,9 @@ struct VideoTask {
     std::int64_t startTicks = 0;  // steady clock, milliseconds, when the current job began
     float progress = 0.0f;        // percent, as the job last reported it
     EncoderJob job;
+    // The complete outputs the last job made, under their final names (the pieces of a
+    // split job in order), learnt when it ended; unfinished output it deleted is gone.
+    std::vector<std::string> outputFiles;
     std::string log;  // the text the jobs reported, the newest 1 MiB
     ConvertSetting profile;
     int keepAspect = 1;      // 1 letterbox, 0 stretch

@@ -26,7 +26,7 @@ ConvertSetting Mp4Profile() {
     return profile;
 }
 
-TEST(JobCompositionTest, TwoTasksForTheSameNameGetNumberedOutputsCreatedAtOnce) {
+TEST(JobCompositionTest, TwoTasksForTheSameNameGetNumberedOutputsReservedAtOnce) {
     TempDir dir;
     JobRequest request;
     request.outputFolder = dir.path().string();
@@ -39,8 +39,9 @@ TEST(JobCompositionTest, TwoTasksForTheSameNameGetNumberedOutputsCreatedAtOnce) 
     ASSERT_TRUE(ComposeJob(Mp4Profile(), request, second));
     EXPECT_EQ(first.outputPath, (dir / "clip.mp4").string());
     EXPECT_EQ(second.outputPath, (dir / "clip (1).mp4").string());
-    EXPECT_TRUE(std::filesystem::exists(first.outputPath));
-    EXPECT_EQ(std::filesystem::file_size(second.outputPath), 0u);
+    // Reserved by their partial names; nothing is under a final name before it is whole.
+    EXPECT_FALSE(std::filesystem::exists(first.outputPath));
+    EXPECT_EQ(std::filesystem::file_size(dir / ".clip (1).partial.mp4"), 0u);
     EXPECT_EQ(first.options, "-vcodec libx264  -s 320x180 -padtop 30 -padbottom 30  -vb 768 ");
 
     request.sourceName = "clip";  // no extension
@@ -87,7 +88,7 @@ TEST(JobCompositionTest, MissingFolderIsMadeAndUnwritableFolderGivesNoOutput) {
     EncoderJob job;
     ASSERT_TRUE(ComposeJob(Mp4Profile(), request, job));
     EXPECT_EQ(job.outputPath, request.outputFolder + "/clip.mp4");
-    EXPECT_TRUE(std::filesystem::is_regular_file(job.outputPath));
+    EXPECT_TRUE(std::filesystem::is_regular_file(request.outputFolder + "/.clip.partial.mp4"));
 
     std::filesystem::create_directories(dir / "a-file-holder");
     std::ofstream(dir / "a-file-holder" / "a-file") << "not a folder";

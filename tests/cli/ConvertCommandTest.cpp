@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +215,61 @@ TEST(ConvertCommand, AnInterruptStopsTheRunAndRemovesUnfinishedOutput) {
         EXPECT_EQ(result.status, 128 + SIGINT) << result.out << result.err;
         EXPECT_TRUE(Contains(result.out, "long.mp4: stopped")) << result.out;
         EXPECT_TRUE(fs::is_empty(out)) << result.out;
+    }
+}
+
+// A batch killed outright (SIGKILL) mid-conversion: every file under a final output
+// name is a whole conversion of its source, and a second run of the same command
+// completes beside the first run's files without touching them.
+TEST(ConvertCommand, AKilledBatchLeavesOnlyWholeOutputsAndTheNextRunLeavesThemAlone) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    fs::create_directories(dir / "in");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+        ASSERT_TRUE(GenerateClip(dir / "in" / name, Clip(4.0)));
+    }
+    const int64_t sourceFrames = Probe((dir / "in" / "a.mp4").string()).Find(AVMEDIA_TYPE_VIDEO)->packets;
+    WriteFileBytes(program.dir() / "Vidmill.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Marvane><Basic><background>true</background>"
+                   "<max_tasks>2</max_tasks></Basic></Marvane>\n");
+    const std::vector<std::string> args{"convert", "--output", (dir / "out").string(), (dir / "in").string()};
+    // Final names and what they hold, hidden partial files apart.
+    const auto wholeOutputs = [&] {
+        std::map<std::string, std::string> outputs;
+        for (const auto& entry : fs::directory_iterator(dir / "out")) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with('.')) {
+                outputs[name] = ReadFileBytes(entry.path());
+                const ProbeResult probe = Probe(entry.path().string());
+                EXPECT_TRUE(probe.opened) << name;
+                const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+                EXPECT_TRUE(video != nullptr && video->packets == sourceFrames) << name;
+                EXPECT_TRUE(video != nullptr && std::abs(video->duration - 4.0) < 0.05) << name;
+            }
+        }
+        return outputs;
+    };
+
+    bool killed = false;
+    const CliResult first = RunCli(program, args, [&](const std::string& text, int pid) {
+        if (!killed && Contains(text, ": completed after ")) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(first.status, 128 + SIGKILL) << first.out;
+    const std::map<std::string, std::string> before = wholeOutputs();
+    EXPECT_GE(before.size(), 1u);
+    EXPECT_LT(before.size(), 4u);
+
+    const CliResult second = RunCli(program, args);
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    const std::map<std::string, std::string> after = wholeOutputs();
+    EXPECT_EQ(after.size(), before.size() + 4);
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.contains(name)) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "JobTestSupport.h"
 
+#include "catalogue/OutputNames.h"
 #include "jobs/EncoderRegistry.h"
 
 #include <filesystem>
@@ -38,7 +39,7 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
         {"missing source", Path("missing.mp4"), Path("missing.avi"), "-vcodec mpeg4" + audio,
          Path("missing.mp4") + ": no such file or directory"},
         {"output folder that cannot be written", clip, Path("a-file") + "/out.avi", "-vcodec mpeg4" + audio,
-         "Could not open '" + Path("a-file") + "/out.avi'"},
+         "Could not open '" + Path("a-file") + "/.out.partial.avi'"},
         {"corrupt source", Path("garbage.bin"), Path("garbage.avi"), "-vcodec mpeg4" + audio,
          Path("garbage.bin") + ": "},
         {"truncated source (a library line)", Path("truncated.mp4"), Path("truncated.avi"), "-vcodec mpeg4" + audio,
@@ -68,6 +69,11 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
             }
         }
     }
+    // A job that failed on its own leaves nothing: no partial file, no final name.
+    for (const BadJob& job : jobs) {
+        EXPECT_FALSE(std::filesystem::exists(job.output)) << job.label;
+        EXPECT_FALSE(std::filesystem::exists(PartialOutputName(job.output))) << job.label;
+    }
     const CEncoder& encoder = *registry.FindEncoder(good);
     ASSERT_TRUE(WaitForEnd(encoder));
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
@@ -81,9 +87,10 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
     }
 }
 
-// A disk that fills up while a job writes (its file a link to /dev/full): the job
-// fails with the write error in its log instead of passing a cut file for complete.
-// A split job's empty placeholder goes; a DPG job's failed temporary file stays.
+// A disk that fills up while a job writes (its partial file a link to /dev/full): the
+// job ends without completing, with the write error in its log, instead of passing a
+// cut file for complete; nothing is left under the final name. A piece's partial name
+// already taken (here by such a link) is never written through.
 TEST_F(BadInputJobTest, AFullDiskFailsTheJob) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -92,32 +99,35 @@ TEST_F(BadInputJobTest, AFullDiskFailsTheJob) {
     struct FullDiskJob {
         const char* label;
         std::string output;
-        std::string full;  // the file the job writes first
+        std::string full;  // the partial file the job writes first
         std::string options;
+        int state;
+        std::string message;
     };
     const std::vector<FullDiskJob> jobs{
-        {"whole file", Path("whole.avi"), Path("whole.avi"), "-vcodec mpeg4" + audio},
-        {"split file", Path("split.avi"), Path("split - 01.avi"), "-vcodec mpeg4 -t 1" + audio},
-        {"DPG file", Path("handheld.dpg"), Path("handheld.dpg.mp2"),
-         "-vcodec mpeg1video -r 24 -ar 32000 -s 256x192 -b 320 -acodec mp2 -ab 112 -ac 2 "},
+        {"whole file", Path("whole.avi"), Path(".whole.partial.avi"), "-vcodec mpeg4" + audio, kEncoderFailed,
+         "No space left on device"},
+        {"DPG file", Path("handheld.dpg"), Path(".handheld.partial.dpg"),
+         "-vcodec mpeg1video -r 24 -ar 32000 -s 256x192 -b 320 -acodec mp2 -ab 112 -ac 2 ", kEncoderEnded,
+         "Could not write '" + Path("handheld.dpg") + "': No space left on device"},
+        {"split file", Path("split.avi"), Path(".split - 01.partial.avi"), "-vcodec mpeg4 -t 1" + audio,
+         kEncoderEnded, "Cannot create \"" + Path(".split - 01.partial.avi") + "\": File exists"},
     };
     EncoderRegistry registry;
     for (const FullDiskJob& job : jobs) {
-        WriteFileBytes(job.output, "");
-        std::filesystem::remove(job.full);
         std::filesystem::create_symlink("/dev/full", job.full);
         const int id = registry.CreateEncoder(MakeJob(Clips().clip, job.output, job.options));
         ASSERT_GT(id, 0) << job.label;
         const CEncoder& encoder = *registry.FindEncoder(id);
         ASSERT_TRUE(WaitForEnd(encoder)) << job.label;
-        EXPECT_EQ(encoder.State(), kEncoderFailed) << job.label;
+        EXPECT_EQ(encoder.State(), job.state) << job.label;
         EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted) << job.label;
-        EXPECT_NE(log_.Of(id).find("No space left on device"), std::string::npos) << job.label << ":\n"
-                                                                                 << log_.Of(id);
+        EXPECT_NE(log_.Of(id).find(job.message), std::string::npos) << job.label << ":\n" << log_.Of(id);
         EXPECT_EQ(registry.RemoveEncoder(id), 0) << job.label;
+        EXPECT_FALSE(std::filesystem::exists(job.output)) << job.label;
     }
-    EXPECT_FALSE(std::filesystem::exists(Path("split.avi")));
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("handheld.dpg.mp2")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(".split - 01.partial.avi")));
+    EXPECT_FALSE(std::filesystem::exists(Path("split - 01.avi")));
 }
 
 }  // namespace

@@ -75,8 +75,14 @@ private:
 class DpgEncoderTest : public JobTest {
 protected:
     CEncoder& Convert(const EncoderJob& job) { return ConvertJob(registry_, job); }
-    bool NoTemporaries(const std::string& output) const {
-        return !std::filesystem::exists(output + ".mp2") && !std::filesystem::exists(output + ".yuv");
+    // True when the output's folder holds no work or partial file (hidden names).
+    static bool NoTemporaries(const std::string& output) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(output).parent_path())) {
+            if (entry.path().filename().string().starts_with('.')) {
+                return false;
+            }
+        }
+        return true;
     }
 
     EncoderRegistry registry_{[this](EncoderKind kind) -> std::unique_ptr<CEncoder> {
@@ -91,13 +97,18 @@ protected:
 };
 
 // The container holds the header, then the audio and the video passes' streams at the
-// offsets the header gives; the streams decode as the options asked.
+// offsets the header gives; the streams decode as the options asked. The user's files
+// with the names the work files once had are left alone.
 TEST_F(DpgEncoderTest, HeaderFieldsAndOffsetsDescribeTheStreams) {
     const std::string output = Path("clip.dpg");
+    WriteFileBytes(output + ".mp2", "the user's sound");
+    WriteFileBytes(output + ".yuv", "the user's pictures");
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, output, kDpgOptions));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
     EXPECT_TRUE(NoTemporaries(output));
+    EXPECT_EQ(ReadFileBytes(output + ".mp2"), "the user's sound");
+    EXPECT_EQ(ReadFileBytes(output + ".yuv"), "the user's pictures");
 
     const std::string bytes = ReadFileBytes(output);
     ASSERT_GE(bytes.size(), 36u);
@@ -167,8 +178,8 @@ TEST_F(DpgEncoderTest, ProgressMapsTheTwoPasses) {
     }
 }
 
-// A container that cannot be written (a folder has its name) ends the job without
-// completing; the temporary files go, the folder stays.
+// A container that cannot be put in place (a folder has its name) ends the job without
+// completing; the work files go, the folder stays.
 TEST_F(DpgEncoderTest, OutputThatCannotBeWrittenEndsTheJob) {
     const std::string output = Path("folder.dpg");
     std::filesystem::create_directory(output);
@@ -177,7 +188,9 @@ TEST_F(DpgEncoderTest, OutputThatCannotBeWrittenEndsTheJob) {
     ASSERT_TRUE(WaitForEnd(encoder));
     EXPECT_EQ(encoder.State(), kEncoderEnded);
     EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
-    EXPECT_NE(log_.Of(id).find("Could not write '" + output + "'"), std::string::npos) << log_.Of(id);
+    EXPECT_NE(log_.Of(id).find("Cannot save \"" + output + "\": a file of that name exists and is not replaced"),
+              std::string::npos)
+        << log_.Of(id);
     EXPECT_TRUE(NoTemporaries(output));
     EXPECT_TRUE(std::filesystem::is_directory(output));
 }

@@ -43,11 +43,12 @@ protected:
 // The scaled-down form of a 25-minute source split at 600 s: 2.5 s at 1 s gives three
 // pieces, the last one shorter, that follow each other frame by frame.
 TEST_F(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource) {
-    WriteFileBytes(dir_ / "film.avi", "");  // the unsplit name, taken when the job was made
+    WriteFileBytes(dir_ / ".film.partial.avi", "");  // the reservation made when the job was composed
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("film.avi"), "-vcodec mpeg4 -qscale 3 -t 1" + kAudio));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "film.avi"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / ".film.partial.avi"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "film - 04.avi"));
 
     const ProbeResult source = Probe(Clips().clip);
@@ -112,6 +113,44 @@ TEST_F(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
     EXPECT_EQ(frames, Probe(Clips().clip).Find(AVMEDIA_TYPE_VIDEO)->packets);
 }
 
+// A file that appeared under an output's final name while the job ran (here: before a
+// job that reserved nothing) is never replaced: the job ends with a message naming it,
+// its partial file goes, and the pieces it completed before stay.
+TEST_F(FFMpegEncoderTest, AnOutputNeverReplacesAFileThatAppeared) {
+    const struct {
+        const char* label;
+        const char* output;
+        const char* options;
+        const char* taken;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"whole file", "whole.avi", "-vcodec mpeg4", "whole.avi", {}},
+        {"second piece", "split.avi", "-vcodec mpeg4 -t 1", "split - 02.avi", {"split - 01.avi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFileBytes(dir_ / c.taken, "the user's file");
+        const int id = registry_.CreateEncoder(MakeJob(Clips().clip, Path(c.output), c.options + kAudio));
+        ASSERT_GT(id, 0);
+        const CEncoder& encoder = *registry_.FindEncoder(id);
+        ASSERT_TRUE(WaitForEnd(encoder));
+        EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
+        EXPECT_NE(log_.Of(id).find("Cannot save \"" + Path(c.taken) +
+                                   "\": a file of that name exists and is not replaced"),
+                  std::string::npos)
+            << log_.Of(id);
+        EXPECT_EQ(ReadFileBytes(dir_ / c.taken), "the user's file");
+        EXPECT_FALSE(std::filesystem::exists(PartialOutputName(Path(c.taken))));
+        std::vector<std::string> made;
+        for (const std::string& name : c.made) {
+            made.push_back(Path(name));
+            EXPECT_TRUE(Probe(Path(name)).opened);
+        }
+        EXPECT_EQ(encoder.Files().outputs, made);
+        EXPECT_TRUE(encoder.Files().unfinished.empty());
+    }
+}
+
 TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("whole.avi"), "-threads 2 -vcodec mpeg4" + kAudio));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
@@ -119,6 +158,8 @@ TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "whole - 01.avi"));
 }
 
+// The piece cut short stays under its partial name for the task manager to keep or
+// delete; nothing but complete pieces is under a final name.
 TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
     Slowly slowly;
     CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("cut.avi"), "-vcodec mpeg4 -t 1" + kAudio));
@@ -133,11 +174,14 @@ TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
     const ProbeResult first = Probe(Path("cut - 01.avi"));
     ASSERT_TRUE(first.opened);
     EXPECT_NEAR(first.Find(AVMEDIA_TYPE_VIDEO)->duration, 1.0, kFrame + 1e-6);
-    const ProbeResult second = Probe(Path("cut - 02.avi"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "cut - 02.avi"));
+    const ProbeResult second = Probe(Path(".cut - 02.partial.avi"));
     ASSERT_TRUE(second.opened);  // cut short, with its trailer
     ASSERT_NE(second.Find(AVMEDIA_TYPE_VIDEO), nullptr);
     EXPECT_LT(second.Find(AVMEDIA_TYPE_VIDEO)->duration, 0.9);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cut - 03.avi"));
+    EXPECT_EQ(encoder.Files().outputs, std::vector<std::string>{Path("cut - 01.avi")});
+    EXPECT_EQ(encoder.Files().unfinished, std::vector<std::string>{Path(".cut - 02.partial.avi")});
 }
 
 TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {

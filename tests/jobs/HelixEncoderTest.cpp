@@ -104,7 +104,7 @@ TEST_F(HelixEncoderTest, DrivesTheSdkInItsOrderAndCompletes) {
         "factory.CreatePropertyBag bag4",
         "bag4.SetString pluginType=fileDestination",
         "bag4.SetString pluginName=rn-file-realmedia",
-        "bag4.SetString filename=" + output,
+        "bag4.SetString filename=" + Path(".clip.partial.rmvb"),
         "factory.BuildDestination bag4",
         "destination.SetUInt writeSize=131072",
         "destination.SetString tempDir=" + dir_.folder(),

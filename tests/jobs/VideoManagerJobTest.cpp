@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -107,15 +108,92 @@ TEST_F(TaskJobsTest, UnfinishedOutputGoesOnStopOnlyWhenTheSettingsAskForIt) {
     WaitUntilUnderway(1);
     WaitUntilUnderway(2);
 
+    // Unfinished output is never under the final name: kept, it stays under its partial
+    // name.
+    EXPECT_FALSE(fs::exists(Path("clip1.avi")));
     settings_.del_uncompleted = false;
     ASSERT_TRUE(manager_.RemoveTask(1));
-    ASSERT_TRUE(fs::exists(Path("clip1.avi")));
-    EXPECT_GT(fs::file_size(Path("clip1.avi")), 0u);
+    EXPECT_FALSE(fs::exists(Path("clip1.avi")));
+    ASSERT_TRUE(fs::exists(Path(".clip1.partial.avi")));
+    EXPECT_GT(fs::file_size(Path(".clip1.partial.avi")), 0u);
 
     settings_.del_uncompleted = true;
     manager_.StopTasks({2});
     EXPECT_EQ(Task(2).state, kTaskStopped);
     EXPECT_FALSE(fs::exists(Path("clip2.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip2.partial.avi")));
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Stop, Remove and exit at several moments of a split job, in a folder that already
+// holds files with names the job could have chosen: the job's files go only while it is
+// unfinished, and then exactly those; a job that completed keeps its pieces (and Stop
+// leaves its task completed); the user's files are never touched.
+TEST_F(TaskJobsTest, StopRemoveAndExitDeleteOnlyWhatTheJobMade) {
+    Slowly slowly;
+    g_maxTasks = 1;
+    enum Action { kStop, kRemove, kExit };
+    enum Moment { kFirstPiece, kSecondPiece, kCompleted };
+    const std::vector<std::string> userFiles{"long - 02.avi", "long - 03.avi", ".long (1).partial.avi"};
+    const std::vector<std::string> pieces{"long (2) - 01.avi", "long (2) - 02.avi", "long (2) - 03.avi"};
+    int run = 0;
+    for (const Action action : {kStop, kRemove, kExit}) {
+        for (const Moment moment : {kFirstPiece, kSecondPiece, kCompleted}) {
+            SCOPED_TRACE("action " + std::to_string(action) + ", moment " + std::to_string(moment));
+            const fs::path folder = dir_ / ("run" + std::to_string(++run));
+            fs::create_directories(folder);
+            for (const std::string& name : userFiles) {
+                WriteFileBytes(folder / name, "the user's " + name);
+            }
+            const ConvertSetting profile = TestProfile(
+                "DivX Movie", "avi", {{"vcodec", "mpeg4"}, {"vb", "300"}, {"t", "1"}, {"acodec", "libmp3lame"}});
+            const int id = manager_.AddTask("long.mp4", Clips().clip, profile);
+            manager_.StartTasks(folder.string(), {id});
+            ASSERT_EQ(Task(id).state, kTaskRunning) << Task(id).log;
+            const CEncoder& encoder = *registry_.FindEncoder(Task(id).jobId);
+            if (moment == kCompleted) {
+                ASSERT_TRUE(WaitForEnd(encoder));
+            } else {
+                const size_t done = moment == kFirstPiece ? 0 : 1;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (encoder.Files().outputs.size() < done && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ASSERT_TRUE(WaitForProgress(encoder, 1.0f));
+                ASSERT_EQ(encoder.Files().outputs.size(), done);
+            }
+            if (action == kStop) {
+                manager_.StopTasks({id});
+                EXPECT_EQ(Task(id).state, moment == kCompleted ? kTaskCompleted : kTaskStopped);
+                if (moment == kCompleted) {
+                    EXPECT_EQ(Task(id).outputFiles.size(), pieces.size());
+                }
+                manager_.RemoveAllTasks();  // the task's job is gone already: nothing more is deleted
+            } else if (action == kRemove) {
+                ASSERT_TRUE(manager_.RemoveTask(id));
+            } else {
+                manager_.RemoveAllTasks();
+            }
+            std::vector<std::string> expected = userFiles;
+            if (moment == kCompleted) {
+                expected.insert(expected.end(), pieces.begin(), pieces.end());
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(NamesIn(folder), expected);
+            for (const std::string& name : userFiles) {
+                EXPECT_EQ(ReadFileBytes(folder / name), "the user's " + name);
+            }
+        }
+    }
 }
 
 }  // namespace

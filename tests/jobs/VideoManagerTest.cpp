@@ -1,6 +1,7 @@
 #include "jobs/VideoManager.h"
 
 #include "app/ProcessFlags.h"
+#include "catalogue/OutputNames.h"
 #include "catalogue/Parameters.h"
 #include "jobs/CodecThreads.h"
 #include "jobs/PrepareJob.h"
@@ -26,13 +27,16 @@ class ScriptedEncoder : public CEncoder {
 public:
     int Start(const EncoderJob& job) override {
         output = job.outputPath;
+        files_.AddUnfinished(PartialOutputName(output));  // the reservation, as real jobs do
         codecThreads = job.codecThreads;
         state_ = kEncoderRunning;
         return 0;
     }
     void Stop() override {
         state_ = kEncoderStopped;
-        progress_ = kProgressNotCompleted;
+        if (progress_ <= 100.0f) {
+            progress_ = kProgressNotCompleted;  // a completed job stays completed
+        }
     }
     int Pause() override {
         if (state_ == kEncoderRunning) {
@@ -45,6 +49,16 @@ public:
             state_ = kEncoderRunning;
         }
         return 0;
+    }
+    // Writes a piece (0: the whole output) as a job does: under its partial name, then
+    // (when complete) renamed to its final name.
+    void WritePiece(int piece, const std::string& bytes, bool complete) {
+        const std::string name = piece == 0 ? output : PieceOutputName(output, piece);
+        WriteFileBytes(PartialOutputName(name), bytes);
+        files_.AddUnfinished(PartialOutputName(name));
+        if (complete) {
+            ASSERT_TRUE(files_.Complete(PartialOutputName(name), name, nullptr));
+        }
     }
     void Finish(bool completed) {
         progress_ = completed ? kProgressCompleted : kProgressNotCompleted;
@@ -278,24 +292,40 @@ TEST_F(TaskManagerTest, StopTouchesNoFileOfAQueuedTaskAndDeletesARunningOnesWhen
     TaskLimit limit(2);
     AddTasks(4);
     manager_.StartTasks(dir_.folder(), {1, 2, 3, 4});
-    ASSERT_TRUE(fs::exists(Path("clip1.avi")));
-    ASSERT_TRUE(fs::exists(Path("clip2.avi")));
+    ASSERT_TRUE(fs::exists(Path(".clip1.partial.avi")));
+    ASSERT_TRUE(fs::exists(Path(".clip2.partial.avi")));
 
     settings_.del_uncompleted = false;
     manager_.StopTasks({1, 4});
     EXPECT_EQ(States(), (std::vector<int>{S, R, R, S}));
-    EXPECT_TRUE(fs::exists(Path("clip1.avi")));
-    EXPECT_FALSE(fs::exists(Path("clip4.avi")));
+    EXPECT_TRUE(fs::exists(Path(".clip1.partial.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip4.partial.avi")));
     EXPECT_EQ(registry_.FindEncoder(Task(1).jobId), nullptr);
 
     settings_.del_uncompleted = true;
     manager_.PauseTasks({3});
     manager_.StopTasks({2, 3});
     EXPECT_EQ(States(), (std::vector<int>{S, S, S, S}));
-    EXPECT_FALSE(fs::exists(Path("clip2.avi")));
-    EXPECT_FALSE(fs::exists(Path("clip3.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip2.partial.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip3.partial.avi")));
     EXPECT_EQ(manager_.StopTasks({}), -1);
     EXPECT_FALSE(manager_.AllIdleOrComplete());
+}
+
+// A job that completed since the last poll is not stopped: its task is completed and
+// its output stays, whatever the settings say of unfinished output.
+TEST_F(TaskManagerTest, StopRightAfterCompletionKeepsTheOutput) {
+    AddTasks(1);
+    manager_.StartTasks(dir_.folder(), {1});
+    EncoderOf(1).WritePiece(0, "whole", true);
+    EncoderOf(1).Finish(true);
+    settings_.del_uncompleted = true;
+    manager_.StopTasks({1});
+    EXPECT_EQ(State(1), C);
+    EXPECT_EQ(ReadFileBytes(Path("clip1.avi")), "whole");
+    EXPECT_EQ(Task(1).outputFiles, std::vector<std::string>{Path("clip1.avi")});
+    manager_.RemoveAllTasks();
+    EXPECT_EQ(ReadFileBytes(Path("clip1.avi")), "whole");
 }
 
 TEST_F(TaskManagerTest, ACompletedTaskStartedAgainGetsANewOutputNameAndJob) {
@@ -313,7 +343,8 @@ TEST_F(TaskManagerTest, ACompletedTaskStartedAgainGetsANewOutputNameAndJob) {
 }
 
 // A split job writes numbered pieces: its name passes over the pieces of an earlier
-// split job (whose empty output file is gone), and stopping it deletes its own pieces.
+// split job, and stopping it deletes its own pieces and partial file, not a file that
+// appeared under the name of a piece it had not made.
 TEST_F(TaskManagerTest, ASplitJobLeavesEarlierPiecesAloneAndLosesItsOwnOnStop) {
     ConvertSetting split = AviProfile();
     SubParameters limit;
@@ -326,15 +357,17 @@ TEST_F(TaskManagerTest, ASplitJobLeavesEarlierPiecesAloneAndLosesItsOwnOnStop) {
     ASSERT_EQ(State(1), R);
     EXPECT_EQ(EncoderOf(1).output, Path("clip1 (1).avi"));
     EXPECT_FALSE(fs::exists(Path("clip1.avi")));
-    WriteFileBytes(Path("clip1 (1) - 01.avi"), "piece");
-    WriteFileBytes(Path("clip1 (1) - 02.avi"), "cut short");
+    EncoderOf(1).WritePiece(1, "piece", true);
+    EncoderOf(1).WritePiece(2, "cut short", false);
+    WriteFileBytes(Path("clip1 (1) - 03.avi"), "someone else's");
 
     settings_.del_uncompleted = true;
     manager_.StopTasks({1});
     EXPECT_EQ(State(1), S);
     EXPECT_FALSE(fs::exists(Path("clip1 (1) - 01.avi")));
-    EXPECT_FALSE(fs::exists(Path("clip1 (1) - 02.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip1 (1) - 02.partial.avi")));
     EXPECT_EQ(ReadFileBytes(Path("clip1 - 01.avi")), "earlier piece");
+    EXPECT_EQ(ReadFileBytes(Path("clip1 (1) - 03.avi")), "someone else's");
 }
 
 TEST_F(TaskManagerTest, AJobThatCannotStartFailsItsTaskAndTheNextQueuedOneRuns) {
@@ -363,12 +396,12 @@ TEST_F(TaskManagerTest, RemovingTasksStopsTheirJobsAndFillsTheFreedSlot) {
     EXPECT_TRUE(manager_.RemoveTask(1));
     EXPECT_FALSE(manager_.RemoveTask(1));
     EXPECT_EQ(registry_.FindEncoder(job), nullptr);
-    EXPECT_TRUE(fs::exists(Path("clip1.avi")));
+    EXPECT_TRUE(fs::exists(Path(".clip1.partial.avi")));
     EXPECT_EQ(States(), (std::vector<int>{R, Q}));
     settings_.del_uncompleted = true;
     manager_.RemoveAllTasks();
     EXPECT_TRUE(manager_.tasks().empty());
-    EXPECT_FALSE(fs::exists(Path("clip2.avi")));
+    EXPECT_FALSE(fs::exists(Path(".clip2.partial.avi")));
     EXPECT_TRUE(manager_.AllIdleOrComplete());
 }
 
@@ -467,7 +500,8 @@ TEST_F(TaskManagerTest, PrepareJobLetterboxesThePictureAsDisplayedAndKeepsDouble
     ASSERT_TRUE(PrepareJob(task));
     EXPECT_EQ(task.job.options, "-vcodec mpeg4  -s 320x180 -padtop 30 -padbottom 30  -acodec libmp3lame ");
     EXPECT_EQ(task.job.outputPath, Path("a 'b'.avi"));
-    EXPECT_TRUE(fs::exists(task.job.outputPath));
+    EXPECT_FALSE(fs::exists(task.job.outputPath));
+    EXPECT_TRUE(fs::exists(PartialOutputName(task.job.outputPath)));
     EXPECT_EQ(task.job.subtitleMode, EncoderJob::kSubtitleFile);
     EXPECT_EQ(task.job.subtitlePath, "/subs/a.srt");
 

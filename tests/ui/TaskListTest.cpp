@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -41,7 +42,11 @@ public:
 
 // Stands in for the desktop: counts the requests to power off.
 struct RecordingShell : IDesktopShell {
-    bool OpenFolderAndSelect(const std::string&) override { return true; }
+    bool OpenFolderAndSelect(const std::string& path) override {
+        selected.push_back(path);
+        return true;
+    }
+    std::vector<std::string> selected;
     int ShutdownComputer() override {
         ++shutdowns;
         return 0;
@@ -117,6 +122,7 @@ private slots:
     void addingWhileTasksRunSelectsInsteadOfChecking();
     void commandEnabling_data();
     void commandEnabling();
+    void outputCommandsOpenTheFirstPieceOfASplitTask();
     void retransAnsweredNoStartsNothing();
     void wholeConversionShowsProgressAndEndsOnce();
     void postActionRunsOnlyWhenEverythingCompleted_data();
@@ -251,6 +257,37 @@ void TaskListTest::commandEnabling() {
     }
     QVERIFY(list.IsCommandEnabled(cmd::kAddFile));
     SetState(list, 0, kTaskReady);
+}
+
+// Receives the file URLs the program asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+
+public:
+    QStringList opened;
+};
+
+void TaskListTest::outputCommandsOpenTheFirstPieceOfASplitTask() {
+    test::TaskListFixture fixture;
+    RecordingShell shell;
+    SetDesktopShell(&shell);
+    UrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.AddPaths(fixture.MakeClips({"long.mp4"}));
+    VideoTask& task = *list.Tasks().FindTask(list.List()->Row(0)->data.taskId);
+    task.state = kTaskCompleted;
+    task.job.outputPath = "/videos/long.mp4";
+    task.outputFiles = {"/videos/long - 01.mp4", "/videos/long - 02.mp4"};
+    list.List()->SetRowSelected(0, true);
+    list.OnCommand(cmd::kDestFile, fixture.OutputFolder());
+    list.OnCommand(cmd::kPlayOutput, fixture.OutputFolder());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetDesktopShell(nullptr);
+    QCOMPARE(shell.selected, std::vector<std::string>{"/videos/long - 01.mp4"});
+    QCOMPARE(urls.opened, QStringList{"/videos/long - 01.mp4"});
 }
 
 void TaskListTest::retransAnsweredNoStartsNothing() {

@@ -251,13 +251,15 @@ void CListWnd::ShowProperties() {
 void CListWnd::OpenOutput(bool folder) {
     const int row = LogRow();
     const VideoTask* task = TaskOfRow(row);
-    if (task == nullptr || task->state != kTaskCompleted || task->job.outputPath.empty()) {
+    // A split task's output is its pieces: the first one is played or selected.
+    if (task == nullptr || task->state != kTaskCompleted || task->outputFiles.empty()) {
         return;
     }
+    const std::string& output = task->outputFiles.front();
     if (folder) {
-        OpenFolderAndSelect(task->job.outputPath);
+        OpenFolderAndSelect(output);
     } else {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(task->job.outputPath)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(output)));
     }
 }
 

@@ -1,0 +1,68 @@
+#include "jobs/JobFiles.h"
+
+#include "app/FileUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vidmill {
+namespace {
+
+void DeleteFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+void JobFiles::AddUnfinished(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    files_.unfinished.push_back(path);
+}
+
+bool JobFiles::Complete(const std::string& unfinished, const std::string& output, std::string* failure) {
+    std::lock_guard lock(mutex_);
+    std::error_code error;
+    if (!MoveWithoutReplacing(unfinished, output, &error)) {
+        if (failure != nullptr) {
+            *failure = error == std::errc::file_exists
+                           ? "Cannot save \"" + output + "\": a file of that name exists and is not replaced"
+                           : "Cannot save \"" + output + "\": " + error.message();
+        }
+        return false;
+    }
+    std::erase(files_.unfinished, unfinished);
+    files_.outputs.push_back(output);
+    return true;
+}
+
+void JobFiles::Remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (std::erase(files_.unfinished, path) > 0) {
+        DeleteFile(path);
+    }
+}
+
+void JobFiles::RemoveUnfinished() {
+    std::lock_guard lock(mutex_);
+    for (const std::string& path : files_.unfinished) {
+        DeleteFile(path);
+    }
+    files_.unfinished.clear();
+}
+
+JobFileList JobFiles::List() const {
+    std::lock_guard lock(mutex_);
+    return files_;
+}
+
+void DeleteJobFiles(const JobFileList& files) {
+    for (const std::string& path : files.outputs) {
+        DeleteFile(path);
+    }
+    for (const std::string& path : files.unfinished) {
+        DeleteFile(path);
+    }
+}
+
+}  // namespace vidmill

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vidmill {
+
+// The files a job has made, by name, as it made them.
+struct JobFileList {
+    std::vector<std::string> outputs;     // complete, under their final names, in order
+    std::vector<std::string> unfinished;  // partial outputs and work files not yet removed
+};
+
+// The record of the files a job makes in its output folder, kept as it makes them, so
+// that what is deleted later is exactly what the job made and never a file that merely
+// has a name it could have chosen. Written by the job's worker (and by Start), read by
+// the task manager: every member takes the lock.
+class JobFiles {
+public:
+    // Records a file the job has just created (or reserved) and not yet completed.
+    void AddUnfinished(const std::string& path);
+    // Renames the unfinished file to its final name, which must be free: a file that
+    // appeared there meanwhile is never replaced. True when the output is in place;
+    // otherwise *failure says why (for the job's log) and the file stays unfinished.
+    bool Complete(const std::string& unfinished, const std::string& output, std::string* failure);
+    // Deletes the unfinished file, if the job recorded it, and forgets it.
+    void Remove(const std::string& path);
+    // Deletes every unfinished file the job recorded.
+    void RemoveUnfinished();
+    JobFileList List() const;
+
+private:
+    mutable std::mutex mutex_;
+    JobFileList files_;
+};
+
+// Deletes the files of the list, outputs and unfinished ones.
+void DeleteJobFiles(const JobFileList& files);
+
+}  // namespace vidmill
