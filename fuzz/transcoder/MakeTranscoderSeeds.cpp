@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 // Writes the whole-transcoder fuzzer's seed corpus: tiny generated clips in
-// the containers and codecs the profiles use. Usage: make_transcoder_seeds DIR
+// the containers and codecs the profiles use, and the inputs that earlier runs
+// found, kept as test fixtures. Usage: make_transcoder_seeds DIR
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: make_transcoder_seeds DIR\n", stderr);
@@ -39,6 +41,20 @@ int main(int argc, char** argv) {
         if (!vidmill::test::GenerateClip(folder / seed.name, spec)) {
             ++failed;
         }
+    }
+    std::error_code listing;
+    for (const auto& found : std::filesystem::directory_iterator(VIDMILL_FOUND_INPUTS_DIR, listing)) {
+        std::error_code copying;
+        std::filesystem::copy_file(found.path(), folder / found.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, copying);
+        if (copying) {
+            std::fprintf(stderr, "could not copy %s: %s\n", found.path().c_str(), copying.message().c_str());
+            ++failed;
+        }
+    }
+    if (listing) {
+        std::fprintf(stderr, "could not read %s: %s\n", VIDMILL_FOUND_INPUTS_DIR, listing.message().c_str());
+        ++failed;
     }
     return failed == 0 ? 0 : 1;
 }

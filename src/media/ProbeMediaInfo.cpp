@@ -1,6 +1,8 @@
 #include "media/ProbeMediaInfo.h"
 
 #include "av/AvError.h"
+#include "av/ColourTags.h"
+#include "av/MediaFormats.h"
 #include "av/PictureOrientation.h"
 #include "media/MediaFile.h"
 
@@ -68,22 +70,24 @@ void DescribeVideo(const AVStream& stream, MediaInfo& info) {
     const av::PictureOrientation orientation = av::StreamOrientation(stream);
     info.rotation = orientation.clockwise;
     info.mirrored = orientation.mirrored ? 1 : 0;
-    const auto format = static_cast<AVPixelFormat>(par.format);
+    const AVPixelFormat format = av::PixelFormatOf(par.format);
     info.pixelFormat = OrEmpty(av_get_pix_fmt_name(format));
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     info.bitDepth = descriptor != nullptr && descriptor->nb_components > 0 ? descriptor->comp[0].depth : 0;
-    // "unknown" and "reserved" say no more than an empty field.
+    // "unknown" and "reserved" say no more than an empty field; neither does a
+    // value the libraries do not name.
     auto named = [](const char* name, bool specified) { return specified && name != nullptr ? name : ""; };
-    info.colorPrimaries = named(av_color_primaries_name(par.color_primaries), par.color_primaries != AVCOL_PRI_UNSPECIFIED);
-    info.colorTransfer = named(av_color_transfer_name(par.color_trc), par.color_trc != AVCOL_TRC_UNSPECIFIED);
-    info.colorMatrix = named(av_color_space_name(par.color_space), par.color_space != AVCOL_SPC_UNSPECIFIED);
-    info.colorRange = named(av_color_range_name(par.color_range), par.color_range != AVCOL_RANGE_UNSPECIFIED);
+    const av::ColourTags tags = av::ReadColourTags(par);
+    info.colorPrimaries = named(av_color_primaries_name(tags.primaries), tags.primaries != AVCOL_PRI_UNSPECIFIED);
+    info.colorTransfer = named(av_color_transfer_name(tags.transfer), tags.transfer != AVCOL_TRC_UNSPECIFIED);
+    info.colorMatrix = named(av_color_space_name(tags.matrix), tags.matrix != AVCOL_SPC_UNSPECIFIED);
+    info.colorRange = named(av_color_range_name(tags.range), tags.range != AVCOL_RANGE_UNSPECIFIED);
     info.videoBitRate = ClampToInt(par.bit_rate);
 }
 
 void DescribeAudio(const AVStream& stream, MediaInfo& info) {
     const AVCodecParameters& par = *stream.codecpar;
-    const auto format = static_cast<AVSampleFormat>(par.format);
+    const AVSampleFormat format = av::SampleFormatOf(par.format);
     info.hasAudio = 1;
     info.audioCodec = StreamCodecName(par);
     info.sampleRate = par.sample_rate;

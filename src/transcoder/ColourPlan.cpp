@@ -1,5 +1,10 @@
 #include "transcoder/ColourPlan.h"
 
+#include "av/ColourTags.h"
+#include "av/MediaFormats.h"
+
+#include <utility>
+
 namespace vidmill {
 namespace {
 
@@ -51,12 +56,15 @@ std::string ToneMappingChain(const ColourPlan& source) {
 
 ColourPlan PlanColours(const AVCodecParameters& source, AVPixelFormat output_format) {
     ColourPlan plan;
-    const auto source_format = static_cast<AVPixelFormat>(source.format);
+    const AVPixelFormat source_format = av::PixelFormatOf(source.format);
     const bool high_definition = source.height >= 720;
-    plan.primaries = source.color_primaries;
-    plan.transfer = source.color_trc;
-    plan.matrix = source.color_space;
-    plan.range = source.color_range;
+    av::ColourTags tags = av::ReadColourTags(source);
+    plan.primaries = tags.primaries;
+    plan.transfer = tags.transfer;
+    plan.matrix = tags.matrix;
+    plan.range = tags.range;
+    plan.chroma_location = tags.chroma_location;
+    plan.notes = std::move(tags.notes);
     bool hdr = IsHdrTransfer(plan.transfer);
     if (hdr && BitDepth(source_format) <= 8) {
         plan.notes.push_back("The source is tagged " + Name(av_color_transfer_name(plan.transfer)) +
@@ -116,6 +124,7 @@ ColourPlan PlanColours(const AVCodecParameters& source, AVPixelFormat output_for
 void TagEncoder(const ColourPlan& plan, AVCodecContext* encoder) {
     encoder->color_primaries = plan.primaries;
     encoder->color_trc = plan.transfer;
+    encoder->chroma_sample_location = plan.chroma_location;
     const AVPixelFormat output = encoder->pix_fmt;
     if (IsRgb(output)) {
         encoder->colorspace = AVCOL_SPC_RGB;

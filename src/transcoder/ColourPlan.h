@@ -15,6 +15,7 @@ struct ColourPlan {
     AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
     AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    AVChromaLocation chroma_location = AVCHROMA_LOC_UNSPECIFIED;
     // A libavfilter chain from the decoded pictures to 8-bit BT.709 YUV 4:2:0;
     // empty when the pictures keep their colours.
     std::string tone_mapping;
@@ -29,8 +30,9 @@ struct ColourPlan {
 // The plan for pictures described by source (its colour tags, format and
 // height) encoded in output_format. Tags the source leaves out are taken as
 // its picture implies: BT.709 from 720 lines up, BT.601 below, BT.2020 for
-// PQ and HLG. A PQ or HLG tag on an 8-bit source is not trusted (no camera
-// writes one): it is handled as BT.709. Outputs of more than 8 bits keep HDR.
+// PQ and HLG. A tag whose value the libraries do not name counts as left out.
+// A PQ or HLG tag on an 8-bit source is not trusted (no camera writes one): it
+// is handled as BT.709. Outputs of more than 8 bits keep HDR.
 ColourPlan PlanColours(const AVCodecParameters& source, AVPixelFormat output_format);
 
 // Writes the plan's tags into the encoder's settings.

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "av/MediaFormats.h"
 #include "av/SampleAspect.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/GenericOptions.h"
@@ -84,7 +85,7 @@ void SetUpVideoStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
     } else {
         setup.keep_display_matrix = true;
     }
-    s.frame_pix_fmt = static_cast<AVPixelFormat>(par->format);
+    s.frame_pix_fmt = av::PixelFormatOf(par->format);
     const AVRational real = st->r_frame_rate;
     const AVRational average = st->avg_frame_rate;
     if (s.verbose >= 0 && real.num > 0 && real.den > 0 && average.num > 0 && average.den > 0 &&
@@ -108,7 +109,7 @@ void SetUpAudioStream(OptionStaging& s, AVStream* st, InputStreamSetup& setup, c
                         AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
     s.audio_channels = par->ch_layout.nb_channels;
     s.audio_sample_rate = par->sample_rate;
-    s.audio_sample_fmt = static_cast<AVSampleFormat>(par->format);
+    s.audio_sample_fmt = av::SampleFormatOf(par->format);
     s.audio_channel_mask = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0;
     setup.forced_decoder = forced;
     if (s.audio_disable != 0) {

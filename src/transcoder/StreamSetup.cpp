@@ -1,4 +1,6 @@
 #include "av/AvError.h"
+#include "av/ColourTags.h"
+#include "av/MediaFormats.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
@@ -95,6 +97,16 @@ void CopyStreamSideData(TranscodeContext& ctx, ITranscodeHost& host, const AVStr
     }
 }
 
+// The muxer writes a copied stream's colour tags into the container: only
+// values the libraries name get there, the others become unspecified.
+void KeepNamedColourTags(const InputStreamState& ist, AVCodecParameters& par) {
+    const av::ColourTags tags = av::ReadColourTags(par);
+    for (const std::string& note : tags.notes) {
+        PrintDiagnostic("Stream #%d.%d: %s", ist.file_index, ist.stream_index, note.c_str());
+    }
+    av::WriteColourTags(tags, par);
+}
+
 void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist) {
     AVCodecParameters* par = ost.stream->codecpar;
     const AVCodecParameters* src = ist.stream->codecpar;
@@ -128,6 +140,7 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
         }
         break;
     case AVMEDIA_TYPE_VIDEO:
+        KeepNamedColourTags(ist, *par);
         if (sar.num > 0 && sar.den > 0) {
             par->sample_aspect_ratio = sar;
         } else {
@@ -165,7 +178,7 @@ void PlanPictures(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState
         const bool swapped = ist.orientation.SwapsSides();
         ist.picture_width = swapped ? src->height : src->width;
         ist.picture_height = swapped ? src->width : src->height;
-        ist.picture_format = ist.colours.tone_mapping.empty() ? static_cast<AVPixelFormat>(src->format)
+        ist.picture_format = ist.colours.tone_mapping.empty() ? av::PixelFormatOf(src->format)
                                                               : ist.colours.tone_mapped_format;
     }
     TagEncoder(ist.colours, ost.encoder);
@@ -305,7 +318,6 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
             continue;
         }
         ost.encoder->bits_per_raw_sample = ist.stream->codecpar->bits_per_raw_sample;
-        ost.encoder->chroma_sample_location = ist.stream->codecpar->chroma_location;
         switch (ost.encoder->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
             ost.fifo.reset(av_audio_fifo_alloc(ost.encoder->sample_fmt,

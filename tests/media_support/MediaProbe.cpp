@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace vidmill::test {
 
@@ -20,6 +23,33 @@ const StreamInfo* ProbeResult::Find(AVMediaType type) const {
 
 double AudioFrameSeconds(const StreamInfo& audio) {
     return audio.sample_rate > 0 ? static_cast<double>(audio.frame_size) / audio.sample_rate : 0.0;
+}
+
+namespace {
+
+// A colour tag as the libraries name it, or its number when they do not (the
+// field is read as the integer it holds: a number outside the enum is no enum).
+template <typename Enum>
+std::string TagName(const Enum& field, int count, const char* (*name)(Enum)) {
+    int raw = 0;
+    std::memcpy(&raw, &field, sizeof raw);
+    const char* text = raw >= 0 && raw < count ? name(static_cast<Enum>(raw)) : nullptr;
+    return text != nullptr ? text : std::to_string(raw);
+}
+
+}  // namespace
+
+int Mp4ColourPrimaries(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string box = "colrnclx";
+    const size_t at = bytes.find(box);
+    if (at == std::string::npos || at + box.size() + 2 > bytes.size()) {
+        return -1;
+    }
+    const auto high = static_cast<unsigned char>(bytes[at + box.size()]);
+    const auto low = static_cast<unsigned char>(bytes[at + box.size() + 1]);
+    return high << 8 | low;
 }
 
 ProbeResult Probe(const std::string& path) {
@@ -50,11 +80,10 @@ ProbeResult Probe(const std::string& path) {
             info.pixel_format = format;
         }
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-            auto name = [](const char* text) { return std::string(text != nullptr ? text : ""); };
-            info.color_primaries = name(av_color_primaries_name(par->color_primaries));
-            info.color_transfer = name(av_color_transfer_name(par->color_trc));
-            info.color_matrix = name(av_color_space_name(par->color_space));
-            info.color_range = name(av_color_range_name(par->color_range));
+            info.color_primaries = TagName(par->color_primaries, AVCOL_PRI_NB, &av_color_primaries_name);
+            info.color_transfer = TagName(par->color_trc, AVCOL_TRC_NB, &av_color_transfer_name);
+            info.color_matrix = TagName(par->color_space, AVCOL_SPC_NB, &av_color_space_name);
+            info.color_range = TagName(par->color_range, AVCOL_RANGE_NB, &av_color_range_name);
             info.display_matrix =
                 av_stream_get_side_data(ic->streams[i], AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
         }

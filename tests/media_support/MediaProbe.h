@@ -26,7 +26,8 @@ struct StreamInfo {
     int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
     int level = 0;
     std::string codec_tag;  // the container's four-character code, e.g. "hvc1"
-    // Colour tags as the libraries name them ("bt709", "arib-std-b67", "tv"...).
+    // Colour tags as the libraries name them ("bt709", "arib-std-b67", "tv"...);
+    // a number the libraries do not name as that number ("205").
     std::string color_primaries, color_transfer, color_matrix, color_range;
     bool display_matrix = false;  // the stream carries one
 };
@@ -37,6 +38,11 @@ struct ProbeResult {
     std::vector<StreamInfo> streams;
     const StreamInfo* Find(AVMediaType type) const;
 };
+
+// The colour primaries number an MP4 file's colour box ('colr', type 'nclx')
+// declares, as it was written; -1 when the file has none. The demuxer replaces
+// a number it does not name, so this reads the box itself.
+int Mp4ColourPrimaries(const std::string& path);
 
 // Seconds of one packet of a compressed audio stream; 0 for PCM.
 double AudioFrameSeconds(const StreamInfo& audio);

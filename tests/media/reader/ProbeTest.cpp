@@ -184,6 +184,19 @@ TEST(ProbeMediaInfo, DescribesTurnPixelShapeAndColours) {
     EXPECT_EQ(HdrKind(hdr), "HLG");
 }
 
+// A colour tag holding a number the libraries do not name (primaries 205, in a
+// stream found by fuzzing) is shown as empty, like an unspecified one; the
+// named tags beside it are shown.
+TEST(ProbeMediaInfo, AColourTagTheLibrariesDoNotNameIsShownEmpty) {
+    MediaInfo info;
+    ASSERT_EQ(ProbeMediaInfo(VIDMILL_SOURCE_DIR "/tests/transcoder/fixtures/colour-primaries-205.m4v", info), 0);
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.colorPrimaries, "");
+    EXPECT_EQ(info.colorTransfer, "smpte170m");
+    EXPECT_EQ(info.colorMatrix, "gbr");
+    EXPECT_EQ(info.colorRange, "pc");
+}
+
 // The displayed size: the width stretched by the pixel shape and rounded to even,
 // the sides swapped for a quarter turn; shapes no source has count as square.
 TEST(MediaInfoDisplaySize, StretchesTurnsAndIgnoresAbsurdShapes) {
