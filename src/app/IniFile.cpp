@@ -1,10 +1,13 @@
 #include "IniFile.h"
 
+#include "DamagedFile.h"
 #include "i18n/AsciiCase.h"
-#include "i18n/AtomicWrite.h"
 #include "i18n/NumberText.h"
+#include "i18n/SaveLock.h"
+#include "i18n/Utf8Text.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace vidmill {
 
@@ -103,13 +106,40 @@ std::vector<std::string> IniFile::ReadLines() const {
     return lines;
 }
 
-bool IniFile::WriteLines(const std::vector<std::string>& lines) const {
+bool IniFile::Rewrite(const std::function<bool(std::vector<std::string>& lines)>& change) {
+    SaveLock lock(path_);
+    if (!lock.held()) {
+        return false;
+    }
+    std::vector<std::string> lines = ReadLines();
+    if (!change(lines)) {
+        return true;
+    }
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += line;
         bytes += "\r\n";
     }
-    return WriteFileAtomically(path_, bytes);
+    return lock.Commit(bytes);
+}
+
+bool IniFile::IsDamaged() const {
+    std::ifstream in(path_, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.find('\0') != std::string::npos || !utf8::IsValid(bytes)) {
+        return true;
+    }
+    for (const std::string& line : ReadLines()) {
+        const std::string_view trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.front() != ';' && !SectionName(trimmed) && !ParseKeyLine(trimmed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::filesystem::path> IniFile::SetAsideIfDamaged() const {
+    return SetDamagedFileAside(path_, [](const std::filesystem::path& file) { return IniFile(file).IsDamaged(); });
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
@@ -151,44 +181,47 @@ std::vector<std::string> IniFile::GetKeys(std::string_view section) const {
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<std::string> lines = ReadLines();
-    const SectionRange range = FindSection(lines, section);
-    std::string line = std::string(key) + "=" + std::string(value);
-    if (range.header == std::string::npos) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(line));
-    } else if (const auto index = FindKey(lines, range, key)) {
-        lines[*index] = std::move(line);
-    } else {
-        // After the section's last non-blank line.
-        size_t at = range.end;
-        while (at > range.header + 1 && Trim(lines[at - 1]).empty()) {
-            --at;
+    return Rewrite([&](std::vector<std::string>& lines) {
+        const SectionRange range = FindSection(lines, section);
+        std::string line = std::string(key) + "=" + std::string(value);
+        if (range.header == std::string::npos) {
+            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(std::move(line));
+        } else if (const auto index = FindKey(lines, range, key)) {
+            lines[*index] = std::move(line);
+        } else {
+            // After the section's last non-blank line.
+            size_t at = range.end;
+            while (at > range.header + 1 && Trim(lines[at - 1]).empty()) {
+                --at;
+            }
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
         }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    }
-    return WriteLines(lines);
+        return true;
+    });
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    std::vector<std::string> lines = ReadLines();
-    const auto index = FindKey(lines, FindSection(lines, section), key);
-    if (!index) {
+    return Rewrite([&](std::vector<std::string>& lines) {
+        const auto index = FindKey(lines, FindSection(lines, section), key);
+        if (!index) {
+            return false;
+        }
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
         return true;
-    }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
-    return WriteLines(lines);
+    });
 }
 
 bool IniFile::DeleteSection(std::string_view section) {
-    std::vector<std::string> lines = ReadLines();
-    const SectionRange range = FindSection(lines, section);
-    if (range.header == std::string::npos) {
+    return Rewrite([&](std::vector<std::string>& lines) {
+        const SectionRange range = FindSection(lines, section);
+        if (range.header == std::string::npos) {
+            return false;
+        }
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range.header),
+                    lines.begin() + static_cast<std::ptrdiff_t>(range.end));
         return true;
-    }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range.header),
-                lines.begin() + static_cast<std::ptrdiff_t>(range.end));
-    return WriteLines(lines);
+    });
 }
 
 }  // namespace vidmill

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace vidmill {
 // A profile (INI) file read and written like the classic private-profile functions:
 // section and key names match without regard to ASCII case, values are trimmed and lose
 // one pair of enclosing quotes, every write rewrites the file (atomically, CR LF line
-// ends) and keeps all other lines, comments included.
+// ends, under the file's save lock so writers never lose each other's keys) and keeps
+// all other lines, comments included.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -28,11 +30,21 @@ public:
     bool DeleteKey(std::string_view section, std::string_view key);
     bool DeleteSection(std::string_view section);
 
+    // True when the file cannot be one the program wrote: it holds a NUL byte, text
+    // that is not UTF-8, or a line that is neither blank, a comment, a section header
+    // nor key=value. A missing file is not damaged.
+    bool IsDamaged() const;
+    // Moves a damaged file aside (see SetDamagedFileAside); the name it was kept
+    // under, nullopt when the file is not damaged or could not be moved.
+    std::optional<std::filesystem::path> SetAsideIfDamaged() const;
+
     const std::filesystem::path& path() const { return path_; }
 
 private:
     std::vector<std::string> ReadLines() const;
-    bool WriteLines(const std::vector<std::string>& lines) const;
+    // Reads the lines under the save lock, lets change edit them, and writes them back
+    // when it returns true.
+    bool Rewrite(const std::function<bool(std::vector<std::string>& lines)>& change);
 
     std::filesystem::path path_;
 };

@@ -3,6 +3,7 @@
 #include "i18n/XmlDocument.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vidmill {
@@ -45,16 +46,39 @@ struct UpdateSettings {
 constexpr const char* kSettingsFileName = "Vidmill.xml";
 constexpr const char* kProgramVersion = "5.6.0.0";
 
+// The values of both blocks as a program loaded them: a save writes only the keys the
+// program has changed since, so two programs on one file never undo each other.
+struct LoadedSettings {
+    AppSettings app;
+    UpdateSettings update;
+};
+
+// What LoadSettings found.
+enum class SettingsFileState {
+    kLoaded,   // read (a foreign top-level element reads as no settings at all)
+    kMissing,  // no file, or one holding nothing: the defaults stay
+    kDamaged,  // a file that cannot be read: the defaults stay, the file is untouched
+};
+
 // Every value to its default (folders from the user's folders, the language from the
 // locale).
 void ResetSettings(AppSettings& app, UpdateSettings& update);
-// Repairs out-of-range values after loading.
-void NormalizeSettings(AppSettings& app);
-// Reads the settings file over the current values; false when it cannot be read at
-// all. Refreshes the process-wide copies and updatemethod.
-bool LoadSettings(const std::filesystem::path& file, AppSettings& app, UpdateSettings& update);
-// Writes both blocks into the file, keeping elements it does not know; false when the
-// file cannot be loaded or written.
-bool SaveSettings(const std::filesystem::path& file, const AppSettings& app, const UpdateSettings& update);
+// Reads the settings file over the current values. Every value is checked against the
+// values the program itself stores; one outside them is replaced by its default (the
+// plain look for an unknown look, tint 0, "English" for an empty language) and logged
+// with its key. Refreshes the process-wide copies and updatemethod. loaded, when given,
+// receives the values as read and checked, before updatemethod is refreshed.
+SettingsFileState LoadSettings(const std::filesystem::path& file, AppSettings& app, UpdateSettings& update,
+                               LoadedSettings* loaded = nullptr);
+// Writes both blocks into the file under its save lock, keeping elements it does not
+// know. With loaded, the file is read again and only keys whose value differs from
+// loaded are written, besides keys the file lacks or holds an unusable value for;
+// loaded then becomes the saved values. False when the file is damaged (it is left
+// alone) or cannot be written.
+bool SaveSettings(const std::filesystem::path& file, const AppSettings& app, const UpdateSettings& update,
+                  LoadedSettings* loaded = nullptr);
+// Moves a damaged settings file aside (see SetDamagedFileAside); the name it was kept
+// under, nullopt when it was not moved.
+std::optional<std::filesystem::path> SetDamagedSettingsAside(const std::filesystem::path& file);
 
 }  // namespace vidmill

@@ -65,6 +65,10 @@ int RunEngineCommand(const std::string& command, std::span<char* const> args) {
                      core.startupError().empty() ? "start-up failed" : core.startupError().c_str());
         return vidmill::cli::kExitFailed;
     }
+    for (const auto& damaged : core.damagedFilesKept()) {
+        std::fprintf(stderr, "vidmill-cli: %s could not be read; defaults are used and the old file was kept as %s\n",
+                     damaged.file.c_str(), damaged.keptAs.c_str());
+    }
     int status = 0;
     if (command == "convert") {
         status = vidmill::cli::RunConvert(core, options);

@@ -1,5 +1,6 @@
 #include "VidmillCore.h"
 
+#include "app/IniFile.h"
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
 #include "app/ProcessLocale.h"
@@ -31,7 +32,25 @@ void WriteBanner() {
 
 std::string VidmillCore::settingsPath() const { return SettingsFolder() + kSettingsFileName; }
 
-bool VidmillCore::SaveSettings() { return vidmill::SaveSettings(settingsPath(), settings_, update_); }
+bool VidmillCore::SaveSettings() { return vidmill::SaveSettings(settingsPath(), settings_, update_, &loaded_); }
+
+void VidmillCore::KeepAside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& keptAs) {
+    if (keptAs) {
+        damagedFilesKept_.push_back({file, *keptAs});
+    }
+}
+
+// A damaged file is moved aside before the defaults are written in its place.
+void VidmillCore::LoadSettingsFiles() {
+    ResetSettings(settings_, update_);
+    switch (LoadSettings(settingsPath(), settings_, update_, &loaded_)) {
+    case SettingsFileState::kLoaded: break;
+    case SettingsFileState::kDamaged: KeepAside(settingsPath(), SetDamagedSettingsAside(settingsPath())); [[fallthrough]];
+    case SettingsFileState::kMissing: SaveSettings(); break;
+    }
+    iniPath_ = SettingsFolder() + "Vidmill.ini";
+    KeepAside(iniPath_, IniFile(iniPath_).SetAsideIfDamaged());
+}
 
 bool VidmillCore::Start(const StartupHooks& hooks) {
     WriteBanner();
@@ -45,12 +64,8 @@ bool VidmillCore::Start(const StartupHooks& hooks) {
 }
 
 bool VidmillCore::do_some_init(const StartupHooks& hooks) {
-    ResetSettings(settings_, update_);
-    if (!LoadSettings(settingsPath(), settings_, update_)) {
-        SaveSettings();
-    }
+    LoadSettingsFiles();
     g_background.store(settings_.background);
-    iniPath_ = SettingsFolder() + "Vidmill.ini";
     languages_.ScanLanguages(DataFolder() + "lang");
     languages_.SelectLanguage(settings_.language);
     // Update options on the command line are acted on and saved; otherwise a waiting

@@ -4,8 +4,11 @@
 #include "catalogue/ConvertSetting.h"
 #include "i18n/LangMgr.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vidmill {
 
@@ -31,6 +34,13 @@ public:
         std::function<bool()> applyPendingUpdate;
     };
 
+    // A file of settings that could not be read, moved aside at start-up before
+    // defaults took its place.
+    struct DamagedFileKept {
+        std::filesystem::path file;
+        std::filesystem::path keptAs;
+    };
+
     // Writes the log banner, prepares the C library and runs do_some_init. False when
     // start-up failed; startupError() then holds the text to show, if any.
     bool Start(const StartupHooks& hooks = {});
@@ -47,13 +57,21 @@ public:
     ConvertSetting& currentProfile() { return currentProfile_; }
     const std::string& iniPath() const { return iniPath_; }
     const std::string& startupError() const { return startupError_; }
+    // The damaged files start-up moved aside; the front end tells the user.
+    const std::vector<DamagedFileKept>& damagedFilesKept() const { return damagedFilesKept_; }
     std::string settingsPath() const;
 
+    // Writes the settings this program changed since it loaded them.
     bool SaveSettings();
 
 private:
+    void LoadSettingsFiles();
+    void KeepAside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& keptAs);
+
     AppSettings settings_;
     UpdateSettings update_;
+    LoadedSettings loaded_;
+    std::vector<DamagedFileKept> damagedFilesKept_;
     LangMgr languages_;
     Catalogue catalogue_;
     ConvertSetting currentProfile_;

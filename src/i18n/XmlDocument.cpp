@@ -3,9 +3,12 @@
 #include "AsciiCase.h"
 #include "AtomicWrite.h"
 #include "NumberText.h"
+#include "SaveLock.h"
 #include "XmlReformat.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -36,6 +39,21 @@ void AppendText(const pugi::xml_node& node, std::string& out) {
 std::string_view LocalName(std::string_view name) {
     const size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// True when the bytes hold nothing but white space and perhaps an XML declaration.
+bool HoldsNothing(std::string_view bytes) {
+    constexpr std::string_view kBlank = " \t\r\n";
+    const size_t start = bytes.find_first_not_of(kBlank);
+    if (start == std::string_view::npos) {
+        return true;
+    }
+    bytes.remove_prefix(start);
+    if (!bytes.starts_with("<?xml")) {
+        return false;
+    }
+    const size_t end = bytes.find("?>");
+    return end != std::string_view::npos && bytes.find_first_not_of(kBlank, end + 2) == std::string_view::npos;
 }
 
 bool IsRectSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == ':' || c == '/'; }
@@ -72,12 +90,33 @@ bool XmlDocument::Load(const std::filesystem::path& path, bool createIfMissing) 
     return false;
 }
 
+XmlDocument::ReadResult XmlDocument::Read(const std::filesystem::path& path) {
+    path_ = path;
+    doc_.reset();
+    if (!IsRegularFile(path)) {
+        lastResult_ = kFailed;
+        return ReadResult::kMissing;
+    }
+    if (ParseFile()) {
+        return ReadResult::kRead;
+    }
+    doc_.reset();
+    if (parseStatus_ == pugi::status_no_document_element) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (HoldsNothing(bytes)) {
+            return ReadResult::kEmpty;
+        }
+    }
+    return ReadResult::kDamaged;
+}
+
 bool XmlDocument::HasDeclaration() const {
     const pugi::xml_node first = doc_.first_child();
     return first && std::string_view(first.name()) == "xml";
 }
 
-bool XmlDocument::Save() {
+std::string XmlDocument::SavedBytes() {
     if (!HasDeclaration()) {
         pugi::xml_node decl = doc_.prepend_child(pugi::node_declaration);
         decl.append_attribute("version") = "1.0";
@@ -85,7 +124,17 @@ bool XmlDocument::Save() {
     }
     std::ostringstream raw;
     doc_.save(raw, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    const bool ok = WriteFileAtomically(path_, ReformatXmlBytes(raw.str()));
+    return ReformatXmlBytes(raw.str());
+}
+
+bool XmlDocument::Save() {
+    const bool ok = WriteFileAtomically(path_, SavedBytes());
+    lastResult_ = ok ? kOk : kFailed;
+    return ok;
+}
+
+bool XmlDocument::Save(SaveLock& lock) {
+    const bool ok = lock.Commit(SavedBytes());
     lastResult_ = ok ? kOk : kFailed;
     return ok;
 }

@@ -7,6 +7,8 @@
 
 namespace vidmill {
 
+class SaveLock;
+
 struct IntRect {
     int left = 0;
     int top = 0;
@@ -36,9 +38,21 @@ public:
     // top-level element such as an empty one) is written holding the declaration alone
     // when createIfMissing is set; without it, false.
     bool Load(const std::filesystem::path& path, bool createIfMissing);
+    // What Read found.
+    enum class ReadResult {
+        kRead,     // a document with a top-level element
+        kMissing,  // no such file, or not a regular file
+        kEmpty,    // nothing but white space and perhaps the declaration: nothing to lose
+        kDamaged,  // anything else: text that does not parse, cut short or garbage
+    };
+    // Parses the file without ever writing it; the path becomes the one Save writes.
+    ReadResult Read(const std::filesystem::path& path);
+
     // Writes the document to the loaded path (declaration added when missing, layout
     // reformatted). False when the file could not be written.
     bool Save();
+    // The same through a held lock on the file, which ends with the save.
+    bool Save(SaveLock& lock);
 
     XmlNode SelectNode(XmlNode parent, std::string_view name);
     XmlNode GetOrCreateNode(XmlNode parent, int type, std::string_view name);
@@ -72,6 +86,8 @@ public:
 
 private:
     bool HasDeclaration() const;
+    // The document as saved: declaration added when missing, layout reformatted.
+    std::string SavedBytes();
     bool ParseFile();
     XmlNode Resolve(XmlNode node) const { return node ? node : XmlNode(doc_); }
 

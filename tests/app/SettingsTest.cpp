@@ -1,4 +1,5 @@
 #include "app/ProcessFlags.h"
+#include "app/ProgramFolder.h"
 #include "app/Settings.h"
 
 #include "TempDir.h"
@@ -44,8 +45,10 @@ protected:
     void SetUp() override {
         setenv("XDG_VIDEOS_DIR", dir.path().c_str(), 1);
         setenv("LC_ALL", "C", 1);
+        SetProgramFolder(dir.path());
         ResetSettings(app, update);
     }
+    void TearDown() override { SetProgramFolder({}); }
     std::filesystem::path file() const { return dir / "Vidmill.xml"; }
 
     TempDir dir;
@@ -54,13 +57,13 @@ protected:
 };
 
 TEST_F(SettingsTest, DefaultsAreWrittenInOrderAndLayout) {
-    EXPECT_FALSE(LoadSettings(file(), app, update));
+    EXPECT_EQ(LoadSettings(file(), app, update), SettingsFileState::kMissing);
     ASSERT_TRUE(SaveSettings(file(), app, update));
     EXPECT_EQ(ReadFileBytes(file()), DefaultFile(dir.path().string()));
 
     AppSettings reread;
     UpdateSettings rereadUpdate;
-    ASSERT_TRUE(LoadSettings(file(), reread, rereadUpdate));
+    ASSERT_EQ(LoadSettings(file(), reread, rereadUpdate), SettingsFileState::kLoaded);
     EXPECT_EQ(reread.snap_path, dir.path().string());
     EXPECT_EQ(reread.mainwndpos, (IntRect{-1, -1, -1, -1}));
     EXPECT_EQ(rereadUpdate.updatemethod, 1);  // autoupdate is on
@@ -76,7 +79,7 @@ TEST_F(SettingsTest, ValuesAreReadAndRepaired) {
          [](const AppSettings& s) { EXPECT_TRUE(s.istray); EXPECT_FALSE(s.showmenu); }},
         {"<istray>false</istray>", [](const AppSettings& s) { EXPECT_FALSE(s.istray); }},
         {"<voice_volume>55</voice_volume>", [](const AppSettings& s) { EXPECT_EQ(s.max_tasks, 3); EXPECT_EQ(s.voice_volume, 55); }},
-        {"<max_tasks>x</max_tasks>", [](const AppSettings& s) { EXPECT_EQ(s.max_tasks, 0); }},
+        {"<max_tasks>x</max_tasks>", [](const AppSettings& s) { EXPECT_EQ(s.max_tasks, 3); }},
         {"<skinstyle>Aroma</skinstyle><skincolor>9</skincolor>",
          [](const AppSettings& s) { EXPECT_EQ(s.skinstyle, "normal"); EXPECT_EQ(s.skincolor, 0); }},
         {"<skinstyle>aroma</skinstyle><skincolor>-1</skincolor>",
@@ -95,7 +98,7 @@ TEST_F(SettingsTest, ValuesAreReadAndRepaired) {
         UpdateSettings u;
         ResetSettings(s, u);
         s.language = "Français";  // stands for the locale default
-        ASSERT_TRUE(LoadSettings(file(), s, u)) << c.basic;
+        ASSERT_EQ(LoadSettings(file(), s, u), SettingsFileState::kLoaded) << c.basic;
         SCOPED_TRACE(c.basic);
         c.check(s);
         if (std::string(c.basic).find("<language>") == std::string::npos) {
@@ -105,17 +108,18 @@ TEST_F(SettingsTest, ValuesAreReadAndRepaired) {
 }
 
 TEST_F(SettingsTest, ProcessWideCopiesFollowTheFile) {
+    constexpr const char* kKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
     WriteFileBytes(file(), "<Marvane><Basic><max_tasks>5</max_tasks><background>true</background>"
                            "<autoupdate>false</autoupdate></Basic><Update><updatemethod>1</updatemethod>"
-                           "<curversion>9.9</curversion><lastupdate>1700000000</lastupdate><updatekey>KEY</updatekey>"
+                           "<curversion>9.9</curversion><lastupdate>1700000000</lastupdate><updatekey>" + std::string(kKey) + "</updatekey>"
                            "</Update></Marvane>");
-    ASSERT_TRUE(LoadSettings(file(), app, update));
+    ASSERT_EQ(LoadSettings(file(), app, update), SettingsFileState::kLoaded);
     EXPECT_EQ(g_maxTasks.load(), 5);
     EXPECT_TRUE(g_background.load());
     EXPECT_EQ(update.updatemethod, 0);
     EXPECT_EQ(update.curversion, "5.6.0.0");
     EXPECT_EQ(update.lastupdate, 1700000000);
-    EXPECT_EQ(update.updatekey, "KEY");
+    EXPECT_EQ(update.updatekey, kKey);
     g_background.store(false);
     g_maxTasks.store(3);
 }
@@ -123,7 +127,7 @@ TEST_F(SettingsTest, ProcessWideCopiesFollowTheFile) {
 TEST_F(SettingsTest, UnknownElementsSurviveAndForeignRootsAreReplaced) {
     WriteFileBytes(file(), "<Marvane><Extra a=\"1\">keep</Extra><Basic><max_tasks>2</max_tasks><future>x</future>"
                            "</Basic></Marvane>");
-    ASSERT_TRUE(LoadSettings(file(), app, update));
+    ASSERT_EQ(LoadSettings(file(), app, update), SettingsFileState::kLoaded);
     ASSERT_TRUE(SaveSettings(file(), app, update));
     const std::string saved = ReadFileBytes(file());
     EXPECT_NE(saved.find("\t<Extra a=\"1\">keep</Extra>\r\n"), std::string::npos);
@@ -132,7 +136,7 @@ TEST_F(SettingsTest, UnknownElementsSurviveAndForeignRootsAreReplaced) {
 
     WriteFileBytes(file(), "<Other><Basic><max_tasks>7</max_tasks></Basic></Other>");
     ResetSettings(app, update);
-    ASSERT_TRUE(LoadSettings(file(), app, update));
+    ASSERT_EQ(LoadSettings(file(), app, update), SettingsFileState::kLoaded);
     EXPECT_EQ(app.max_tasks, 3);
     ASSERT_TRUE(SaveSettings(file(), app, update));
     // Loading turned updatemethod on, as autoupdate is.
@@ -143,13 +147,13 @@ TEST_F(SettingsTest, UnknownElementsSurviveAndForeignRootsAreReplaced) {
 
 TEST_F(SettingsTest, DamagedFilesAreLeftAlone) {
     WriteFileBytes(file(), "<Marvane><Basic>");
-    EXPECT_FALSE(LoadSettings(file(), app, update));
+    EXPECT_EQ(LoadSettings(file(), app, update), SettingsFileState::kDamaged);
     EXPECT_FALSE(SaveSettings(file(), app, update));
     EXPECT_EQ(ReadFileBytes(file()), "<Marvane><Basic>");
 
     // An empty file holds nothing to lose: it is replaced by a full one.
     WriteFileBytes(file(), "");
-    EXPECT_FALSE(LoadSettings(file(), app, update));
+    EXPECT_EQ(LoadSettings(file(), app, update), SettingsFileState::kMissing);
     ASSERT_TRUE(SaveSettings(file(), app, update));
     EXPECT_EQ(ReadFileBytes(file()), DefaultFile(dir.path().string()));
 

@@ -52,6 +52,24 @@ ClipSpec Clip(double seconds, int width = 160, int height = 120) {
     return spec;
 }
 
+// A task limit in the settings file beyond what the program stores is not taken: the
+// default limit applies and the file is repaired at exit.
+TEST(ConvertCommand, AnImpossibleTaskLimitInTheSettingsGivesTheDefault) {
+    const CliProgramFolder program;
+    const TempDir sources;
+    const TempDir output;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(GenerateClip(sources / ("clip" + std::to_string(i) + ".mp4"), Clip(0.4, 64, 48)));
+    }
+    WriteFileBytes(program.dir() / "Vidmill.xml",
+                   "<Marvane><Basic><max_tasks>99999999999</max_tasks></Basic></Marvane>");
+    const CliResult result = RunCli(program, {"convert", "--profile", "prof_mp4_h264", "--output",
+                                              output.path().string(), sources.path().string()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_LE(MostAtOnce(result.out), 3) << result.out;
+    EXPECT_TRUE(Contains(ReadFileBytes(program.dir() / "Vidmill.xml"), "<max_tasks>3</max_tasks>"));
+}
+
 // A folder of clips with awkward names, a file that is no media, and a broken one; two
 // at a time, each cut into one-second pieces; the pieces are checked with the probe.
 TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {

@@ -189,5 +189,45 @@ TEST_F(VidmillCoreTest, EmptyCatalogueFailsStartUpWithTheLoadFailedText) {
     EXPECT_TRUE(LogText(dir / "log.txt").ends_with("do_some_init failed!\n"));
 }
 
+// Damaged settings files are moved aside at start and reported; defaults take their
+// place and the log names where the old file went.
+TEST_F(VidmillCoreTest, DamagedSettingsFilesAreKeptAsideAtStart) {
+    WriteFileBytes(dir / "Vidmill.xml", "<Marvane><Basic><max_tasks>4</max_tasks><langu");
+    WriteFileBytes(dir / "Vidmill.xml.damaged", "earlier");
+    WriteFileBytes(dir / "Vidmill.ini", std::string("[OutputDir]\r\n0=/srv\0\x01", 21));
+    VidmillCore core;
+    ASSERT_TRUE(core.Start());
+    ASSERT_EQ(core.damagedFilesKept().size(), 2u);
+    EXPECT_EQ(core.damagedFilesKept()[0].file, dir / "Vidmill.xml");
+    EXPECT_EQ(core.damagedFilesKept()[0].keptAs, dir / "Vidmill.xml.damaged.2");
+    EXPECT_EQ(core.damagedFilesKept()[1].keptAs, dir / "Vidmill.ini.damaged");
+    EXPECT_EQ(ReadFileBytes(dir / "Vidmill.xml.damaged"), "earlier");
+    EXPECT_EQ(ReadFileBytes(dir / "Vidmill.xml.damaged.2"), "<Marvane><Basic><max_tasks>4</max_tasks><langu");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Vidmill.ini"));
+    EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>3</max_tasks>"), std::string::npos);
+    EXPECT_NE(LogText(dir / "log.txt").find("it was kept as " + dir.folder() + "Vidmill.xml.damaged.2"),
+              std::string::npos);
+
+    VidmillCore again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_TRUE(again.damagedFilesKept().empty());
+}
+
+// The command-line program running beside the window program saves at its exit only
+// what it changed: the window program's changes made meanwhile stay.
+TEST_F(VidmillCoreTest, ExitSavesOnlyWhatThisProgramChanged) {
+    VidmillCore window;
+    ASSERT_TRUE(window.Start());
+    VidmillCore cli;
+    ASSERT_TRUE(cli.Start());
+    window.settings().max_tasks = 7;
+    window.settings().output_path = "/srv/converted";
+    EXPECT_EQ(window.ExitInstance(), 0);
+    EXPECT_EQ(cli.ExitInstance(), 0);
+    const std::string saved = ReadFileBytes(dir / "Vidmill.xml");
+    EXPECT_NE(saved.find("<max_tasks>7</max_tasks>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<output_path>/srv/converted</output_path>"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace vidmill

@@ -55,7 +55,8 @@ void MainPanelTest::historyKeepsExistingFoldersUpToTheFirstGap() {
     std::filesystem::create_directories(b);
     std::filesystem::create_directories(folder.dir() / "after-gap");
     IniFile ini(folder.dir() / "Vidmill.ini");
-    const std::string entries[] = {a.string(), (folder.dir() / "gone").string(), a.string(), b.string(), "",
+    // "." names a folder, but relative to wherever the program happens to run.
+    const std::string entries[] = {a.string(), (folder.dir() / "gone").string(), ".", a.string(), b.string(), "",
                                    (folder.dir() / "after-gap").string()};
     for (size_t i = 0; i < std::size(entries); ++i) {
         ini.WriteString("OutputDir", std::to_string(i), entries[i]);

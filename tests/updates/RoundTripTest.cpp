@@ -78,7 +78,7 @@ TEST(UpdateRoundTripTest, DownloadVerifyUnpackRestart) {
     ResetSettings(savedApp, saved);
     const std::string file = ReadFileBytes(program / kSettingsFileName);
     EXPECT_NE(file.find("<curversion>5.7.0.0</curversion>"), std::string::npos) << file;
-    ASSERT_TRUE(LoadSettings(program / kSettingsFileName, savedApp, saved));
+    ASSERT_EQ(LoadSettings(program / kSettingsFileName, savedApp, saved), SettingsFileState::kLoaded);
     EXPECT_TRUE(saved.updatefile.empty());
     EXPECT_TRUE(saved.updatever.empty());
 }

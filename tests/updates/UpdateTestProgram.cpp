@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     AppSettings app;
     UpdateSettings update;
     ResetSettings(app, update);
-    if (!LoadSettings(settingsFile, app, update)) {
+    if (LoadSettings(settingsFile, app, update) != SettingsFileState::kLoaded) {
         SaveSettings(settingsFile, app, update);
     }
     test::QueueUpdateHost host;

@@ -2,6 +2,7 @@
 
 #include "FramePoster.h"
 #include "app/Log.h"
+#include "controls/LangText.h"
 #include "core/TaskTextHook.h"
 #include "frame/CMainFrame.h"
 #include "frame/WindowPlacement.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace vidmill {
@@ -69,6 +71,7 @@ bool CVidmillApp::InitInstance() {
     if (updates_.startCheckIfDue) {
         updates_.startCheckIfDue();
     }
+    ReportDamagedSettings();
     SetTaskTextHook(PostTaskText);
     quitOnSignal_ = std::make_unique<QuitOnSignal>();
     frame_->OpenFiles(files);
@@ -94,6 +97,16 @@ void CVidmillApp::PlaceMainWindow() {
         frame_->showMaximized();
     } else {
         frame_->show();
+    }
+}
+
+void CVidmillApp::ReportDamagedSettings() {
+    for (const VidmillCore::DamagedFileKept& damaged : core_.damagedFilesKept()) {
+        const QString text = LangText(core_.languages(), "settings_reset")
+                                 .arg(QString::fromStdString(damaged.keptAs.string()));
+        QTimer::singleShot(0, frame_.get(), [this, text] {
+            QMessageBox::warning(frame_.get(), LangText(core_.languages(), "product_name"), text);
+        });
     }
 }
 

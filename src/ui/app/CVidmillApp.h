@@ -42,6 +42,9 @@ public:
 private:
     bool create_main_frame();
     void PlaceMainWindow();
+    // Tells the user, once the window is up, which damaged settings files start-up
+    // moved aside.
+    void ReportDamagedSettings();
 
     VidmillCore core_;
     UpdateHooks updates_;

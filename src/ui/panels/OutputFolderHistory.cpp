@@ -2,6 +2,7 @@
 
 #include "app/FileUtils.h"
 #include "app/IniFile.h"
+#include "app/Log.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,11 @@ std::vector<std::string> Load(const IniFile& ini) {
         const std::string folder = ini.GetString(kSection, std::to_string(i));
         if (folder.empty()) {
             break;
+        }
+        if (!folder.starts_with('/')) {
+            WriteLog("Settings: %s/%d in %s holds \"%s\", not an absolute folder; it is left out.\n", kSection, i,
+                     ini.path().c_str(), folder.c_str());
+            continue;
         }
         if (std::find(history.begin(), history.end(), folder) == history.end() && IsFolder(folder)) {
             history.push_back(folder);

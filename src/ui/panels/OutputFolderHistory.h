@@ -15,7 +15,7 @@ inline constexpr int kStoredEntries = 10;
 inline constexpr const char* kSection = "OutputDir";
 
 // The stored folders up to the first empty value, each once, leaving out those that no
-// longer name a folder.
+// longer name a folder and, with a log line, those that are not absolute.
 std::vector<std::string> Load(const IniFile& ini);
 // Writes the first ten entries (empty values for missing ones); false when the file
 // cannot be written.
