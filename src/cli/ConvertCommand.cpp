@@ -170,10 +170,12 @@ public:
         reasons_.push_back(problem.label + ": " + row.result + ": " + problem.reason);
     }
 
-    // Starts the tasks and polls them every second until all have ended or a stop
-    // signal came: that signal's number, or 0.
+    // Starts the tasks and polls them every second, and at once when a job ends (so
+    // that its slot is filled without waiting), until all have ended or a stop signal
+    // came: that signal's number, or 0.
     int Run(const std::string& folder, const std::vector<int>& ids, ProgressView& view, RunSignals& signals,
             TaskTextQueue& text) {
+        manager_.SetJobEndNotice([&signals] { signals.Wake(); });
         manager_.StartTasks(folder, ids);
         int signal = 0;
         for (;;) {
@@ -190,6 +192,7 @@ public:
             }
             RecordEnds();
         }
+        manager_.SetJobEndNotice({});
         view.End();
         return signal;
     }

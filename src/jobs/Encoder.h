@@ -4,6 +4,8 @@
 #include "jobs/JobFiles.h"
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace vidmill {
 
@@ -47,6 +49,10 @@ public:
     virtual float GetProgress() const { return progress_.load(); }
 
     int State() const { return state_.load(); }
+    // Called once on the job's thread right after the job has ended on its own (its
+    // progress then says how), so that its owner can fill the freed slot at once
+    // instead of at its next poll. Set before Start.
+    void SetEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
     // The files the job has made so far: its complete outputs under their final names
     // and what it has not finished (any thread).
     JobFileList Files() const { return files_.List(); }
@@ -57,10 +63,20 @@ protected:
     // it left unfinished; a stopped one leaves that to its owner, who keeps or deletes
     // unfinished output as the user chose.
     JobFiles files_;
+
+    // For the encoders, once the end state and progress are set.
+    void NotifyEnded() const {
+        if (endNotice_) {
+            endNotice_();
+        }
+    }
     // Written by the job's worker (and by Stop, Pause and Resume), read by the
     // user-interface thread.
     std::atomic<float> progress_{0.0f};
     std::atomic<int> state_{kEncoderIdle};
+
+private:
+    std::function<void()> endNotice_;  // set before Start, then only called
 };
 
 }  // namespace vidmill

@@ -35,6 +35,7 @@ int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
     if (!encoder) {
         return -1;
     }
+    encoder->SetEndNotice(endNotice_);
     // Entered before it starts, so that the first lines its thread logs find it.
     CEncoder* started = encoder.get();
     const int id = lastId_ + 1;
@@ -54,6 +55,8 @@ int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
     lastId_ = id;
     return id;
 }
+
+void EncoderRegistry::SetJobEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
 
 CEncoder* EncoderRegistry::FindEncoder(int jobId) const {
     std::lock_guard lock(mutex_);

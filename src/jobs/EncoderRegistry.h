@@ -45,6 +45,10 @@ public:
     // job: its id (1025, 1026 ...), or -1 when it could not start; a job that did not
     // start takes no id.
     int CreateEncoder(const EncoderJob& job);
+    // Hands every job started from now on the notice to call on its thread when it
+    // ends on its own (CEncoder::SetEndNotice); an empty one ends the notices. The
+    // notice must stay callable while any job runs.
+    void SetJobEndNotice(std::function<void()> notice);
     // The job's encoder, or null.
     CEncoder* FindEncoder(int jobId) const;
     // Stops and deletes the job: 0, or -1 when no job has that id. *report, when
@@ -64,6 +68,7 @@ private:
     mutable std::mutex mutex_;
     std::map<int, std::unique_ptr<CEncoder>> encoders_;
     int lastId_ = kFirstJobId - 1;  // owning thread only
+    std::function<void()> endNotice_;  // owning thread only
 };
 
 // The process-wide registry of the front ends.

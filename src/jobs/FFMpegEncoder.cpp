@@ -216,6 +216,7 @@ void CFFMpegEncoder::EndJob(int state) {
     }
     progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
     state_ = state;
+    NotifyEnded();
 }
 
 }  // namespace vidmill

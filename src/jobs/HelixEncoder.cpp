@@ -240,6 +240,7 @@ void CHelixEncoder::EndJob(int state) {
     }
     progress_ = state == kEncoderCompleted ? kProgressCompleted : kProgressNotCompleted;
     state_ = state;
+    NotifyEnded();
 }
 
 }  // namespace vidmill

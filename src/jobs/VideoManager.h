@@ -55,9 +55,14 @@ public:
     // completed since the last poll becomes completed instead.
     int StopTasks(const std::vector<int>& ids);
     // Reads every running task's progress; a task that completed or failed frees its
-    // slot for the next queued task at once. Called every second.
+    // slot for the next queued task at once. Called every second for what the user
+    // sees, and at once after a job-end notice.
     void PollProgress();
     int CountRunning() const;
+    // The notice that a job ended, called on the job's thread: the owner brings it to
+    // its own thread and calls PollProgress there, so that a freed slot is filled
+    // within milliseconds. Empty: none (the next poll sees the end).
+    void SetJobEndNotice(std::function<void()> notice) { registry_.SetJobEndNotice(std::move(notice)); }
     // Starts queued tasks from the position on, wrapping around, while the limit
     // allows; a queued task whose job is paused is resumed. The number running, or -1
     // when nothing could be started (no such position, or the limit reached).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -148,6 +149,31 @@ TEST(ConvertCommand, RefusedAndFailedFilesGiveStatusOneWithTheirReasons) {
     EXPECT_TRUE(Contains(failed.out, "RealMedia needs the producer SDK: its folder \"" + program.path() +
                                          "/helixsdk/\" is missing"))
         << failed.out;
+}
+
+// Twenty tasks that each fail as soon as their job starts (an encoder that does not
+// exist), one at a time: each job's end starts the next at once, so the batch takes
+// moments where a poll per task would take twenty seconds; each keeps its reason.
+TEST(ConvertCommand, TasksThatFailAtOnceEndTheBatchAtOnce) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    fs::create_directories(dir / "in");
+    ASSERT_TRUE(GenerateClip(dir / "in" / "clip00.mp4", Clip(0.5)));
+    for (int i = 1; i < 20; ++i) {
+        fs::copy_file(dir / "in" / "clip00.mp4", dir / "in" / ("clip" + std::to_string(100 + i).substr(1) + ".mp4"));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result = RunCli(program, {"convert", "--max-tasks", "1", "--set", "vcodec=nosuchcodec",
+                                              "--output", (dir / "out").string(), (dir / "in").string()});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.out, "0 completed, 20 not completed")) << result.out;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "clip" + std::to_string(100 + i).substr(1) + ".mp4";
+        EXPECT_TRUE(Contains(result.out, name + ": failed after ")) << name;
+    }
+    EXPECT_EQ(MostAtOnce(result.out), 1);
+    EXPECT_LT(took, std::chrono::seconds(10)) << "a poll interval per task";
 }
 
 TEST(ConvertCommand, RealMediaConvertsWithTheProducerSdkInTheProgramFolder) {

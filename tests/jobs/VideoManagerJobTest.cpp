@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -122,6 +124,40 @@ TEST_F(TaskJobsTest, UnfinishedOutputGoesOnStopOnlyWhenTheSettingsAskForIt) {
     EXPECT_EQ(Task(2).state, kTaskStopped);
     EXPECT_FALSE(fs::exists(Path("clip2.avi")));
     EXPECT_FALSE(fs::exists(Path(".clip2.partial.avi")));
+}
+
+// A job that ends tells its owner at once, on its own thread; polling only then (no
+// timer at all) runs a batch through one slot to its end in the list's order.
+TEST_F(TaskJobsTest, EveryJobEndIsNoticedSoTheNextTaskStartsWithoutATimer) {
+    g_maxTasks = 1;
+    std::mutex mutex;
+    std::condition_variable ended;
+    int notices = 0;
+    manager_.SetJobEndNotice([&] {
+        std::lock_guard lock(mutex);
+        ++notices;
+        ended.notify_one();
+    });
+    AddTasks(3);
+    manager_.StartTasks(dir_.folder(), {1, 2, 3});
+    std::vector<int> started{1};
+    for (int seen = 0; seen < 3;) {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(120), [&] { return notices > seen; }));
+        seen = notices;
+        lock.unlock();
+        manager_.PollProgress();
+        for (const int id : {1, 2, 3}) {
+            if (Task(id).state == kTaskRunning && std::find(started.begin(), started.end(), id) == started.end()) {
+                started.push_back(id);
+            }
+        }
+    }
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    for (const int id : {1, 2, 3}) {
+        EXPECT_EQ(Task(id).state, kTaskCompleted) << Task(id).log;
+    }
+    manager_.SetJobEndNotice({});
 }
 
 // The names in the folder, sorted.

@@ -125,6 +125,7 @@ private slots:
     void outputCommandsOpenTheFirstPieceOfASplitTask();
     void retransAnsweredNoStartsNothing();
     void wholeConversionShowsProgressAndEndsOnce();
+    void aBatchRunsToItsEndWithoutWaitingForTheTimer();
     void postActionRunsOnlyWhenEverythingCompleted_data();
     void postActionRunsOnlyWhenEverythingCompleted();
     void sortingReordersTheSchedule();
@@ -355,6 +356,23 @@ void TaskListTest::wholeConversionShowsProgressAndEndsOnce() {
     list.RefreshRows();
     QVERIFY(list.List()->IsChecked(0));
     QCOMPARE(list.List()->Row(0)->text(CItemList::kStatus), QStringLiteral("Completed"));
+}
+
+// The rows' timer never comes: each job's end alone starts the next task, one at a
+// time, and ends the batch.
+void TaskListTest::aBatchRunsToItsEndWithoutWaitingForTheTimer() {
+    test::TaskListFixture fixture;
+    const int savedLimit = g_maxTasks.load();
+    g_maxTasks = 1;
+    CListWnd& list = *fixture.frame().ListWnd();
+    list.SetProgressTimerInterval(24 * 3600 * 1000);
+    list.AddPaths(fixture.MakeClips({"one.mp4", "two.mp4", "three.mp4"}));
+    std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+    list.StartChecked(fixture.OutputFolder());
+    QVERIFY(list.ProgressTimerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 120000);
+    g_maxTasks = savedLimit;
+    QCOMPARE(Column(list, CItemList::kStatus), (QStringList{"Completed", "Completed", "Completed"}));
 }
 
 void TaskListTest::postActionRunsOnlyWhenEverythingCompleted_data() {

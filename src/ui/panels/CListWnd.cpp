@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -65,6 +66,18 @@ CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
 
     progressTimer_.setInterval(kProgressTimerMs);
     connect(&progressTimer_, &QTimer::timeout, this, &CListWnd::OnProgressTimer);
+    // A job that ends is seen at once, on this thread, so that its slot is filled
+    // without waiting for the next tick; the list may be gone by the time it arrives.
+    tasks_.SetJobEndNotice([list = QPointer<CListWnd>(this)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [list] {
+                if (list) {
+                    list->OnJobEnded();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     selectionTimer_.setInterval(kSelectionTimerMs);
     connect(&selectionTimer_, &QTimer::timeout, this, &CListWnd::OnSelectionTimer);
 
@@ -103,7 +116,7 @@ CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
 
 // The rows go with the panel; their tasks stay with the task manager, which the frame
 // empties itself.
-CListWnd::~CListWnd() = default;
+CListWnd::~CListWnd() { tasks_.SetJobEndNotice({}); }
 
 void CListWnd::SetPanels(CParamWnd* params, CPlayerWnd* player) {
     params_ = params;

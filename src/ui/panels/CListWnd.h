@@ -90,7 +90,12 @@ public:
     // One tick of the progress timer: polls the task manager, refreshes the rows and,
     // when nothing runs any more, ends the batch.
     void OnProgressTimer();
+    // A job ended: what the next tick would do, at once, while a batch runs.
+    void OnJobEnded();
     bool ProgressTimerActive() const { return progressTimer_.isActive(); }
+    // How often the rows are redrawn while tasks run (a test sets a tick that never
+    // comes, to see that scheduling does not wait for it).
+    void SetProgressTimerInterval(int ms) { progressTimer_.setInterval(ms); }
     // Shows the selected tasks in the parameter and player panels.
     void SyncSelection();
 

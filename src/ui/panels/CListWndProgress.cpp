@@ -101,6 +101,14 @@ void CListWnd::OnProgressTimer() {
     }
 }
 
+void CListWnd::OnJobEnded() {
+    // Outside a batch the tick has already ended it; ending it twice would repeat the
+    // notification and the action after it.
+    if (progressTimer_.isActive()) {
+        OnProgressTimer();
+    }
+}
+
 void CListWnd::EndBatch() {
     int completed = 0;
     int failed = 0;
