@@ -157,12 +157,21 @@ TEST(ApplyChoices, WritesSizeQualitySplitAndValuesIntoTheProfile) {
     EXPECT_EQ(ValueOf(profile, "qscale"), "5");  // values by key come last
     EXPECT_EQ(ValueOf(profile, "ab"), "64");
 
+    // An audio-only profile takes its level from its own list (320,256,192,128,96; 192 by default).
     ConvertSetting mp3;
     ASSERT_TRUE(FindProfile(Shipped().catalogue, "prof_mp3", mp3));
-    cli::ConvertChoices quality;
-    quality.quality = 1;
-    ASSERT_TRUE(cli::ApplyChoices(quality, mp3, error)) << error;
-    EXPECT_NE(ValueOf(mp3, "ab"), "<none>");
+    ASSERT_EQ(ValueOf(mp3, "ab"), "192");
+    const struct {
+        int quality;
+        const char* ab;
+    } audioLevels[] = {{0, "320"}, {1, "256"}, {3, "128"}, {4, "96"}};
+    for (const auto& c : audioLevels) {
+        cli::ConvertChoices quality;
+        quality.quality = c.quality;
+        profile = mp3;
+        ASSERT_TRUE(cli::ApplyChoices(quality, profile, error)) << error;
+        EXPECT_EQ(ValueOf(profile, "ab"), c.ab) << "quality " << c.quality;
+    }
 }
 
 TEST(ProfileLookup, FindsByKeyOrDisplayNameInAnyCaseAndSuggestsNearNames) {

@@ -20,6 +20,7 @@ struct BadJob {
     std::string output;
     std::string options;
     std::string message;  // expected in the job's log, and in no other job's
+    int state;            // how it ends: refused before converting (Ended) or cut off by a fatal error (Failed)
     int id = -1;
 };
 
@@ -33,20 +34,20 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
 
     std::vector<BadJob> jobs{
         {"refused argument string", clip, Path("refused.avi"), "-vcodec mpeg4 -nosuchoption 1" + audio,
-         "unrecognized option '-nosuchoption'"},
+         "unrecognized option '-nosuchoption'", kEncoderEnded},
         {"unknown codec in a profile", clip, Path("codec.avi"), "-vcodec nosuchcodec" + audio,
-         "Unknown encoder 'nosuchcodec'"},
+         "Unknown encoder 'nosuchcodec'", kEncoderEnded},
         {"missing source", Path("missing.mp4"), Path("missing.avi"), "-vcodec mpeg4" + audio,
-         Path("missing.mp4") + ": no such file or directory"},
+         Path("missing.mp4") + ": no such file or directory", kEncoderEnded},
         {"output folder that cannot be written", clip, Path("a-file") + "/out.avi", "-vcodec mpeg4" + audio,
-         "Could not open '" + Path("a-file") + "/.out.partial.avi'"},
+         "Could not open '" + Path("a-file") + "/.out.partial.avi'", kEncoderEnded},
         {"corrupt source", Path("garbage.bin"), Path("garbage.avi"), "-vcodec mpeg4" + audio,
-         Path("garbage.bin") + ": "},
+         Path("garbage.bin") + ": ", kEncoderEnded},
         {"truncated source (a library line)", Path("truncated.mp4"), Path("truncated.avi"), "-vcodec mpeg4" + audio,
-         "moov atom not found"},
-        {"quote in a path", clip, Path("quote\".avi"), "-vcodec mpeg4" + audio, "double quote"},
+         "moov atom not found", kEncoderEnded},
+        {"quote in a path", clip, Path("quote\".avi"), "-vcodec mpeg4" + audio, "double quote", kEncoderEnded},
         {"pieces smaller than a header", clip, Path("tiny.avi"), "-vcodec mpeg4 -fs 307300" + audio,
-         "Piece 1 reached its limit before any of the source was converted"},
+         "Piece 1 reached its limit before any of the source was converted", kEncoderEnded},
     };
 
     EncoderRegistry registry;
@@ -60,7 +61,7 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
         const CEncoder& encoder = *registry.FindEncoder(job.id);
         ASSERT_TRUE(WaitForEnd(encoder)) << job.label;
         EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted) << job.label;
-        EXPECT_TRUE(encoder.State() == kEncoderEnded || encoder.State() == kEncoderFailed) << job.label;
+        EXPECT_EQ(encoder.State(), job.state) << job.label;
         const std::string text = log_.Of(job.id);
         EXPECT_NE(text.find(job.message), std::string::npos) << job.label << ":\n" << text;
         for (const BadJob& other : jobs) {

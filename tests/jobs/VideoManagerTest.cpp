@@ -328,6 +328,20 @@ TEST_F(TaskManagerTest, StopRightAfterCompletionKeepsTheOutput) {
     EXPECT_EQ(ReadFileBytes(Path("clip1.avi")), "whole");
 }
 
+// Likewise a job that ended unfinished on its own since the last poll: Stop interrupts
+// nothing, so the pieces it completed stay.
+TEST_F(TaskManagerTest, StopRightAfterAnUnfinishedEndDeletesNothing) {
+    AddTasks(1);
+    manager_.StartTasks(dir_.folder(), {1});
+    EncoderOf(1).WritePiece(1, "first", true);
+    EncoderOf(1).Finish(false);
+    settings_.del_uncompleted = true;
+    manager_.StopTasks({1});
+    EXPECT_EQ(State(1), S);
+    EXPECT_EQ(ReadFileBytes(Path("clip1 - 01.avi")), "first");
+    EXPECT_EQ(Task(1).outputFiles, std::vector<std::string>{Path("clip1 - 01.avi")});
+}
+
 TEST_F(TaskManagerTest, ACompletedTaskStartedAgainGetsANewOutputNameAndJob) {
     AddTasks(1);
     manager_.StartTasks(dir_.folder(), {1});

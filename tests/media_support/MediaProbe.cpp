@@ -74,6 +74,7 @@ ProbeResult Probe(const std::string& path) {
         info.sample_rate = par->sample_rate;
         info.channels = par->ch_layout.nb_channels;
         info.frame_size = par->frame_size;
+        info.bit_rate = par->bit_rate;
         info.sample_aspect = av_guess_sample_aspect_ratio(ic.get(), ic->streams[i], nullptr);
         if (const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
             format != nullptr && par->codec_type == AVMEDIA_TYPE_VIDEO) {

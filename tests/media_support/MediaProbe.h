@@ -22,6 +22,7 @@ struct StreamInfo {
     double start = 0.0;     // seconds: the first shown packet's time
     double duration = 0.0;  // seconds, from the first packet to the last packet's end
     int64_t bytes = 0;      // the packets' payload
+    int64_t bit_rate = 0;   // bits per second as the container declares it; 0: none declared
     std::string pixel_format;  // e.g. "yuv420p"
     int profile = 0;           // the codec's profile and level numbers (H.264: 100 and 41 for High 4.1)
     int level = 0;

@@ -1,6 +1,7 @@
 // The media properties dialog and the options dialog, on the frame's task list and on
 // a task manager whose jobs the test holds.
 #include "GenerateClip.h"
+#include "MediaProbe.h"
 #include "TaskListSupport.h"
 #include "app/ProcessFlags.h"
 #include "app/Settings.h"
@@ -16,8 +17,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
@@ -50,6 +53,20 @@ void WithPropertyDialog(TaskListFixture& fixture, const std::function<void(CProp
     });
     QVERIFY(fixture.frame().Commands().Execute(cmd::kProperty));
     QVERIFY(seen);
+}
+
+// A bit rate as the dialog shows it: the number with its thousands set off by commas.
+QString BitRateText(int64_t bitsPerSecond) {
+    QString digits = QString::number(bitsPerSecond);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QLatin1Char(','));
+    }
+    return digits + QStringLiteral(" bps");
+}
+
+// The file's time as the dialog shows it, "YYYY-MM-DD, hh:mm:ss" in local time.
+QDateTime ShownTime(const QString& text) {
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd, hh:mm:ss"));
 }
 
 QStringList SelectedRows(CListWnd& list) {
@@ -112,7 +129,17 @@ void MediaDialogsTest::propertiesOfAVideoAndOfAnAudioOnlyFile() {
     tone.sample_rate = 22050;
     tone.channels = 1;
     CListWnd& list = *fixture.frame().ListWnd();
+    const QDateTime beforeWriting = QDateTime::currentDateTime().addSecs(-1);
     const QString video = WriteClip(fixture, "hd.mp4", hd);
+    const QDateTime afterWriting = QDateTime::currentDateTime().addSecs(1);
+    // The rates the container declares, read with the libraries.
+    const test::ProbeResult probe = test::Probe(video.toStdString());
+    QVERIFY(probe.opened && probe.Find(AVMEDIA_TYPE_VIDEO) != nullptr && probe.Find(AVMEDIA_TYPE_AUDIO) != nullptr);
+    const int64_t videoRate = probe.Find(AVMEDIA_TYPE_VIDEO)->bit_rate;
+    const int64_t audioRate = probe.Find(AVMEDIA_TYPE_AUDIO)->bit_rate;
+    QVERIFY(videoRate > 0 && audioRate > 0 && videoRate != audioRate);
+    const auto bytes = static_cast<double>(std::filesystem::file_size(video.toStdString()));
+    QVERIFY(bytes >= 1024 && bytes < 1000 * 1024);
     QVERIFY(list.AddFileRow(video));
     QVERIFY(list.AddFileRow(WriteClip(fixture, "tone.m4a", tone)));
     // New rows come checked and selected.
@@ -123,15 +150,17 @@ void MediaDialogsTest::propertiesOfAVideoAndOfAnAudioOnlyFile() {
         const CPropGeneralPage& page = *dialog.Page();
         QCOMPARE(page.FieldText(0), QStringLiteral("QuickTime / MOV"));
         QCOMPARE(page.FieldText(1), QStringLiteral("00:00:01"));
-        QVERIFY(page.FieldText(2).endsWith(QLatin1String("KB")));
+        QCOMPARE(page.FieldText(2), QString::number(bytes / 1024, 'f', 2) + QStringLiteral(" KB"));
         QCOMPARE(page.FieldText(3), video);
-        QVERIFY(!page.FieldText(4).isEmpty());
+        const QDateTime shown = ShownTime(page.FieldText(4));
+        QVERIFY2(shown >= beforeWriting && shown <= afterWriting, qPrintable(page.FieldText(4)));
         QCOMPARE(page.FieldText(5), QStringLiteral("mpeg4 + yuv420p"));
-        QVERIFY(page.FieldText(6).endsWith(QLatin1String(" bps")));
+        QCOMPARE(page.FieldText(6), BitRateText(videoRate));
         QVERIFY(page.FieldText(6).contains(QLatin1Char(',')));  // thousands are separated
         QCOMPARE(page.FieldText(7), QStringLiteral("1280*720 pixels"));
         QCOMPARE(page.FieldText(8), QStringLiteral("25.00 fps"));
         QCOMPARE(page.FieldText(9), QStringLiteral("aac + fltp"));
+        QCOMPARE(page.FieldText(10), BitRateText(audioRate));
         QCOMPARE(page.FieldText(11), QStringLiteral("32"));
         QCOMPARE(page.FieldText(12), QStringLiteral("48000 Hz"));
         QCOMPARE(page.FieldText(13), QStringLiteral("2"));

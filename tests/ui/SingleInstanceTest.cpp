@@ -1,6 +1,10 @@
+#include "GenerateClip.h"
 #include "UiTestSupport.h"
 #include "app/CVidmillApp.h"
 #include "app/SingleInstance.h"
+#include "frame/CMainFrame.h"
+#include "panels/CItemList.h"
+#include "panels/CListWnd.h"
 
 #include <QDir>
 #include <QProcess>
@@ -37,6 +41,7 @@ class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
     void secondCopyHandsOverItsFiles();
+    void handedOverFilesJoinTheTaskList();
     void nameIsFreeAgainAfterRelease();
     void commandLineFiles();
     void secondProgramStartEndsWithoutALogLine();
@@ -61,6 +66,33 @@ void SingleInstanceTest::secondCopyHandsOverItsFiles() {
     QCOMPARE(spy.at(0).at(0).toStringList(), files);
     QTRY_VERIFY(handOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
     QVERIFY(handOver.get());
+}
+
+// The running program (this test's application object) lists the files a later start
+// hands over.
+void SingleInstanceTest::handedOverFilesJoinTheTaskList() {
+    auto* app = qobject_cast<CVidmillApp*>(QCoreApplication::instance());
+    QVERIFY(app != nullptr);
+    test::UiProgramFolder folder;
+    const std::filesystem::path clip = folder.dir() / "handed over.mp4";
+    test::ClipSpec spec;
+    spec.seconds = 0.5;
+    QVERIFY(test::GenerateClip(clip, spec));
+    const QString name = UniqueName();
+    app->SetInstanceName(name);
+    QVERIFY(app->InitInstance());
+    CListWnd& list = *app->MainFrame()->ListWnd();
+    QCOMPARE(list.List()->RowCount(), 0);
+
+    auto handOver = std::async(std::launch::async, [&] {
+        SingleInstance later(name);
+        return later.HandOver({QString::fromStdString(clip.string())});
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(handOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
+    QVERIFY(handOver.get());
+    QTRY_COMPARE_WITH_TIMEOUT(list.List()->RowCount(), 1, 10000);
+    QCOMPARE(list.List()->Row(0)->text(CItemList::kName), QStringLiteral("handed over.mp4"));
+    QCOMPARE(app->ExitInstance(0), 0);
 }
 
 void SingleInstanceTest::nameIsFreeAgainAfterRelease() {
@@ -140,5 +172,14 @@ void SingleInstanceTest::terminatedProgramShutsDownInOrder() {
 
 }  // namespace vidmill
 
-QTEST_MAIN(vidmill::SingleInstanceTest)
+// The application object is the program's own, so that a test can bring the program up
+// in this process; it starts with no file named.
+int main(int argc, char** argv) {
+    static char programName[] = "vidmill";
+    static char* appArguments[] = {programName, nullptr};
+    int appArgumentCount = 1;
+    vidmill::CVidmillApp app(appArgumentCount, appArguments);
+    vidmill::SingleInstanceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "SingleInstanceTest.moc"

@@ -1,3 +1,4 @@
+#include "GenerateClip.h"
 #include "MediaProbe.h"
 #include "TaskListSupport.h"
 #include "app/DesktopShell.h"
@@ -119,6 +120,8 @@ private slots:
     void columnsAndRowTexts();
     void rowsKeepTheOrderGivenAndFoldersAreExpanded();
     void unreadableFilesAreListedTogether();
+    void outputSizeEstimate_data();
+    void outputSizeEstimate();
     void addingWhileTasksRunSelectsInsteadOfChecking();
     void commandEnabling_data();
     void commandEnabling();
@@ -195,9 +198,46 @@ void TaskListTest::unreadableFilesAreListedTogether() {
     ModalCloser closer;
     QCOMPARE(list.AddPaths({text, clips[0], missing}), 1);
     QCOMPARE(closer.closed, 1);
-    QCOMPARE(closer.texts.size(), 2);
-    QVERIFY(closer.texts[0].endsWith(text) || closer.texts[1].endsWith(text));
+    // One row per file, in the order given: the reason, then the path.
+    QCOMPARE(closer.texts, (QStringList{QStringLiteral("Invalid data found when processing input|") + text,
+                                        QStringLiteral("No such file or directory|") + missing}));
     QCOMPARE(Column(list, CItemList::kName), QStringList{"good.mp4"});
+}
+
+void TaskListTest::outputSizeEstimate_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("expected");
+    // (video + audio bit rate + 100) bits per second, times the seconds, times 1.1 (the
+    // single-precision one), in bytes, plus 200 KiB for the container.
+    // MP3: 192,100 b/s: 26,413 + 204,800 = 231,213 bytes.
+    QTest::newRow("audio only, 1 s") << QStringLiteral("prof_mp3") << 1.0 << QStringLiteral("225.79 K");
+    // iPod: 768,000 + 112,000 + 100 b/s: 121,013 + 204,800 = 325,813 bytes.
+    QTest::newRow("video bit rate, 1 s") << QStringLiteral("prof_ipod") << 1.0 << QStringLiteral("318.18 K");
+    // 242,027 + 204,800 = 446,827 bytes.
+    QTest::newRow("video bit rate, 2 s") << QStringLiteral("prof_ipod") << 2.0 << QStringLiteral("436.35 K");
+    // iPhone 1080p: 5,000,000 + 160,000 + 100 b/s: 1,419,027 + 204,800 = 1,623,827 bytes.
+    QTest::newRow("past 1 MiB") << QStringLiteral("prof_iphone_h264_1080p") << 2.0 << QStringLiteral("1.55 M");
+}
+
+// The estimate of a clip without sound whose length is a whole number of frames.
+void TaskListTest::outputSizeEstimate() {
+    QFETCH(QString, profile);
+    QFETCH(double, seconds);
+    QFETCH(QString, expected);
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    int group = 0;
+    int index = 0;
+    QVERIFY(FindProfileIndex(fixture.core().catalogue(), profile.toStdString(), group, index));
+    QVERIFY(fixture.frame().MainWnd()->ChooseProfile(group, index));
+    test::ClipSpec spec;
+    spec.seconds = seconds;
+    spec.audio_codec.clear();
+    const std::filesystem::path clip = fixture.folder().dir() / "silent.mp4";
+    QVERIFY(test::GenerateClip(clip, spec));
+    QCOMPARE(list.AddPaths({QString::fromStdString(clip.string())}), 1);
+    QCOMPARE(list.List()->Row(0)->text(CItemList::kOutputSize), expected);
 }
 
 void TaskListTest::addingWhileTasksRunSelectsInsteadOfChecking() {

@@ -1,8 +1,6 @@
 #include "LocalHttpServer.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,7 +44,8 @@ const char* Reason(int status) {
 }  // namespace
 
 LocalHttpServer::LocalHttpServer(std::string address) : address_(std::move(address)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that an accept after a connection went away does not wait.
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
     socklen_t length = sizeof bound;
@@ -87,12 +86,23 @@ std::vector<std::string> LocalHttpServer::Requests() const {
     return requests_;
 }
 
+int LocalHttpServer::Connections() const {
+    std::lock_guard lock(mutex_);
+    return accepted_ + (Readable(listener_, 0) ? 1 : 0);
+}
+
 void LocalHttpServer::Loop() {
     while (!stop_.load()) {
         if (!Readable(listener_, kPollMs)) {
             continue;
         }
-        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        int client = -1;
+        {
+            // Accepted and counted at once, so that Connections() sees each connection once.
+            std::lock_guard lock(mutex_);
+            client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            accepted_ += client >= 0 ? 1 : 0;
+        }
         if (client >= 0) {
             Answer(client);
             close(client);
@@ -140,26 +150,6 @@ void LocalHttpServer::Answer(int client) {
             return;
         }
     }
-}
-
-std::string OwnNonLoopbackAddress() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) {
-        return {};
-    }
-    std::string found;
-    for (const ifaddrs* item = list; item != nullptr && found.empty(); item = item->ifa_next) {
-        if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_UP) == 0 ||
-            (item->ifa_flags & IFF_LOOPBACK) != 0) {
-            continue;
-        }
-        char text[INET_ADDRSTRLEN] = {};
-        if (inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, text, sizeof text)) {
-            found = text;
-        }
-    }
-    freeifaddrs(list);
-    return found;
 }
 
 }  // namespace vidmill::test

@@ -28,6 +28,9 @@ public:
     void Stall(const std::string& path, std::string body, size_t sent);
     // The head (request line and headers) of every request received so far.
     std::vector<std::string> Requests() const;
+    // How many connections reached the server so far, those still waiting to be
+    // accepted included.
+    int Connections() const;
 
 private:
     struct Route {
@@ -44,13 +47,11 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;  // guards routes_ and requests_ (test thread and server thread)
+    mutable std::mutex mutex_;  // guards routes_, requests_ and accepted_ (test thread and server thread)
     std::map<std::string, Route> routes_;
     std::vector<std::string> requests_;
+    int accepted_ = 0;
     std::thread thread_;
 };
-
-// An IPv4 address of this machine that is not a loopback address; empty when it has none.
-std::string OwnNonLoopbackAddress();
 
 }  // namespace vidmill::test

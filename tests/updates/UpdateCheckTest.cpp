@@ -3,6 +3,7 @@
 #include "updates/UpdateManager.h"
 
 #include "LocalHttpServer.h"
+#include "OwnNetwork.h"
 #include "QueueUpdateHost.h"
 #include "SigningKey.h"
 #include "TempDir.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace vidmill {
@@ -274,26 +276,44 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
     EXPECT_EQ(server.Requests().size(), 3u);  // the https address was never asked
 }
 
+// The two cases below need a server at an address that is not loopback: they run in a
+// network namespace of their own, which has one.
 TEST_F(UpdateCheckTest, PlainHttpIsRefusedForOtherServers) {
-    settings.updateserver = "http://updates.example.invalid/";
-    EXPECT_EQ(RunCheck(), kUpdateNetError);
+    const std::optional<bool> passed = test::RunInOwnNetwork([this] {
+        test::LocalHttpServer outside(test::kOutsideAddress);
+        outside.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
+        settings.updateserver = outside.BaseUrl();
+        UpdateManager check(settings, folder, host);
+        EXPECT_EQ(RunCheck(check), kUpdateNetError);
+        // Refused by the address alone: the server was never connected to.
+        EXPECT_EQ(outside.Connections(), 0);
+    });
+    if (!passed) {
+        GTEST_SKIP() << "this machine does not allow a network namespace of the test's own";
+    }
+    EXPECT_TRUE(*passed) << "failures are printed above";
 }
 
 TEST_F(UpdateCheckTest, ARedirectToAPlainHttpServerElsewhereIsAFailureNotAnAbort) {
-    // This machine's own outside address: reachable, but not loopback.
-    const std::string outside = test::OwnNonLoopbackAddress();
-    if (outside.empty()) {
-        GTEST_SKIP() << "no address besides loopback";
+    const std::optional<bool> passed = test::RunInOwnNetwork([this] {
+        test::LocalHttpServer local;
+        test::LocalHttpServer elsewhere(test::kOutsideAddress);
+        const PackageEntry entry = Signed();
+        local.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+        local.Redirect("/" + entry.uri, elsewhere.BaseUrl() + entry.uri);
+        elsewhere.Serve("/" + entry.uri, package);
+        settings.updateserver = local.BaseUrl();
+        UpdateManager check(settings, folder, host);
+        EXPECT_EQ(RunCheck(check), kUpdateNetError);
+        EXPECT_EQ(local.Requests().size(), 2u);  // the description and the package
+        EXPECT_TRUE(elsewhere.Requests().empty());
+        EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+        EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+    });
+    if (!passed) {
+        GTEST_SKIP() << "this machine does not allow a network namespace of the test's own";
     }
-    test::LocalHttpServer elsewhere(outside);
-    const PackageEntry entry = Signed();
-    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
-    server.Redirect("/" + entry.uri, elsewhere.BaseUrl() + entry.uri);
-    elsewhere.Serve("/" + entry.uri, package);
-    EXPECT_EQ(RunCheck(), kUpdateNetError);
-    EXPECT_TRUE(elsewhere.Requests().empty());
-    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
-    EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+    EXPECT_TRUE(*passed) << "failures are printed above";
 }
 
 TEST_F(UpdateCheckTest, PackageNamesMayNotLeaveTheUpdateFolder) {

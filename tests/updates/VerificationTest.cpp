@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace vidmill {
 namespace {
@@ -22,10 +24,20 @@ TEST(FileMd5Test, KnownDigestsAndUnreadableFiles) {
     EXPECT_EQ(FileMd5(dir / "abc"), "900150983cd24fb0d6963f7d28e17f72");
     WriteFileBytes(dir / "empty", "");
     EXPECT_EQ(FileMd5(dir / "empty"), "d41d8cd98f00b204e9800998ecf8427e");
-    // Longer than one read block.
-    WriteFileBytes(dir / "big", std::string(200'000, 'a'));
-    EXPECT_EQ(FileMd5(dir / "big").size(), 32u);
-    EXPECT_NE(FileMd5(dir / "big"), FileMd5(dir / "abc"));
+    // Longer than one read block: byte i is i % 251, so no two 64 KiB blocks are alike.
+    // The digests were computed with md5sum.
+    const auto pattern = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>(i % 251);
+        }
+        return bytes;
+    };
+    WriteFileBytes(dir / "big", pattern(200'000));
+    EXPECT_EQ(FileMd5(dir / "big"), "415d6e662118c229c6ad3f950c24702a");
+    // Exactly two blocks: the read that finds the end adds nothing.
+    WriteFileBytes(dir / "two-blocks", pattern(2 * 64 * 1024));
+    EXPECT_EQ(FileMd5(dir / "two-blocks"), "d02199a197fb4b1777525fe375f9f5f1");
     // The caller gets a turn before each of the four 64 KiB blocks.
     int turns = 0;
     EXPECT_EQ(FileMd5(dir / "big", [&turns] { ++turns; }), FileMd5(dir / "big"));
