@@ -1,11 +1,13 @@
 #include "UpdateHandOver.h"
 
+#include "InstallFolders.h"
 #include "PackageSignature.h"
 #include "ProcessLaunch.h"
 #include "UpdateDescription.h"
 #include "UpdateHost.h"
 #include "UpdatePaths.h"
 #include "app/FileUtils.h"
+#include "app/Log.h"
 #include "i18n/AsciiCase.h"
 
 #include <unistd.h>
@@ -64,6 +66,8 @@ bool PendingPackageVerified(const UpdateSettings& settings, const std::string& u
 
 bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& programFolder,
                              const std::vector<std::string>& args) {
+    // The updater restarts the program with options; having come this far it has started.
+    ConfirmStartedProgram(programFolder);
     bool any = false;
     for (const std::string& arg : args) {
         if (arg.empty() || arg.front() != '-') {
@@ -107,6 +111,14 @@ bool StartFullSetup(UpdateSettings& settings, const std::string& programFolder, 
 }
 
 bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host) {
+    {
+        const InstallLock lock(programFolder);
+        if (!lock.held()) {
+            WriteLog("An update is being installed; the updater starts the program when it is done.\n");
+            return true;
+        }
+        FinishInterruptedInstall(programFolder);
+    }
     const std::string updateFolder = UpdateFolder(programFolder);
     const std::string version = settings.updatever;
     bool started = false;

@@ -13,6 +13,7 @@ constexpr const char* kNewerUpdaterName = "updater-newer.ex1";
 constexpr const char* kDescriptionName = "update.ini";
 constexpr const char* kServerDescriptionName = "update.txt";
 constexpr const char* kUpdaterPackageName = "update.mar";
+constexpr const char* kUpdateFolderName = "update";
 
 // The folder that holds the description and the packages: "update/" in the program folder.
 std::string UpdateFolder(const std::string& programFolder);

@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 #include "updates/FileMd5.h"
+#include "updates/InstallFolders.h"
 #include "updates/ProcessLaunch.h"
 
 #include "LocalHttpServer.h"
@@ -72,6 +73,7 @@ TEST(UpdateRoundTripTest, DownloadVerifyUnpackRestart) {
     EXPECT_EQ(ReadFileBytes(program / "profiles" / "added.xml"), "<profiles/>");
     EXPECT_EQ(ReadFileBytes(program / "updater-newer.ex1"), "next updater");
     EXPECT_FALSE(std::filesystem::exists(program / "update"));
+    EXPECT_FALSE(std::filesystem::exists(StageFolder(program.folder())));
 
     AppSettings savedApp;
     UpdateSettings saved;
