@@ -73,6 +73,11 @@ TEST(UpdateRoundTripTest, DownloadVerifyUnpackRestart) {
     EXPECT_EQ(ReadFileBytes(program / "profiles" / "added.xml"), "<profiles/>");
     EXPECT_EQ(ReadFileBytes(program / "updater-newer.ex1"), "next updater");
     EXPECT_FALSE(std::filesystem::exists(program / "update"));
+    // The updater removes the old folder once the new program has started.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists(StageFolder(program.folder())) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_FALSE(std::filesystem::exists(StageFolder(program.folder())));
 
     AppSettings savedApp;
