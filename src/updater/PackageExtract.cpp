@@ -1,5 +1,7 @@
 #include "PackageExtract.h"
 
+#include "i18n/AsciiCase.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
@@ -244,7 +246,21 @@ bool EntryAllowed(const EntryInfo& entry, const Links& links, std::string& error
     }
 }
 
-bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder, std::string& error) {
+// Whether the entry is, or lies under, one of the names a package may not carry.
+bool IsReserved(const std::string& name, const std::vector<std::string>& reserved) {
+    std::filesystem::path first;
+    for (const auto& part : std::filesystem::path(name)) {
+        if (!part.empty() && part != ".") {
+            first = part;
+            break;
+        }
+    }
+    return std::any_of(reserved.begin(), reserved.end(),
+                       [&first](const std::string& r) { return EqualsIgnoreCase(first.string(), r); });
+}
+
+bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder,
+                  const std::vector<std::string>& reserved, std::string& error) {
     std::vector<EntryInfo> entries;
     Links links(folder);
     const bool read = ForEachEntry(file, error, [&](archive*, archive_entry* entry) {
@@ -253,6 +269,10 @@ bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path
         const char* symlink = archive_entry_symlink(entry);
         if (name == nullptr) {
             error = "an entry has no name";
+            return false;
+        }
+        if (IsReserved(name, reserved)) {
+            error = EntryError(name, "may not come with a package");
             return false;
         }
         EntryInfo info{name, {}, {}, archive_entry_filetype(entry)};
@@ -352,10 +372,10 @@ bool VerifyWritten(const std::filesystem::path& folder, const std::vector<Writte
 }  // namespace
 
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error,
-                    const std::function<void()>& afterEntry) {
+                    const std::function<void()>& afterEntry, const std::vector<std::string>& reserved) {
     const Utf8Names names;
     const std::filesystem::path absolute = std::filesystem::absolute(archive);
-    if (!CheckEntries(absolute, folder, error)) {
+    if (!CheckEntries(absolute, folder, reserved, error)) {
         return false;
     }
     std::vector<WrittenEntry> written;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vidmill {
 
@@ -13,9 +14,11 @@ namespace vidmill {
 // or link refuses the whole package, and nothing is written. Each file is written
 // under a temporary name and renamed into place, so a running program keeps its old
 // file; at the end every entry is checked to stand as packaged. afterEntry runs after
-// each entry written. False with a message in error on failure; what was written by
-// then stays, so the updater unpacks into a stage folder, never into the program.
+// each entry written; a package with an entry named (in any case) as one of reserved,
+// or lying under one, is refused. False with a message in error on failure; what was
+// written by then stays, so the updater unpacks into a stage folder, never into the
+// program folder.
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error,
-                    const std::function<void()>& afterEntry = {});
+                    const std::function<void()>& afterEntry = {}, const std::vector<std::string>& reserved = {});
 
 }  // namespace vidmill

@@ -3,7 +3,9 @@
 #include "FolderExchange.h"
 #include "PackageExtract.h"
 #include "ProgramCopy.h"
+#include "app/Settings.h"
 #include "updates/InstallFolders.h"
+#include "updates/UpdatePaths.h"
 
 #include <sys/wait.h>
 
@@ -19,6 +21,12 @@ namespace {
 constexpr auto kFirstStartLimit = std::chrono::seconds(60);
 constexpr auto kFirstStartPoll = std::chrono::milliseconds(50);
 
+// What a package may not carry: the user's files (settings, output-folder history,
+// log), the update's own workings, and the updater itself, which a package replaces
+// only through kNewerUpdaterName.
+const std::vector<std::string> kReservedNames{kSettingsFileName, "Vidmill.ini",     "log.txt",       kUpdaterName,
+                                              kUpdateFolderName, kUnconfirmedMark};
+
 bool WriteMark(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);
     out << "installed, not yet started\n";
@@ -32,7 +40,7 @@ bool Assemble(const std::filesystem::path& package, const std::string& programFo
             step(InstallStep::kEntryWritten);
         }
     };
-    if (!CopyProgramFolder(programFolder, stage, error) || !ExtractPackage(package, stage, error, afterEntry)) {
+    if (!CopyProgramFolder(programFolder, stage, error) || !ExtractPackage(package, stage, error, afterEntry, kReservedNames)) {
         return false;
     }
     if (!WriteMark(stage / kUnconfirmedMark)) {

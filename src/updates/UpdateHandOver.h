@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReleaseKey.h"
 #include "app/Settings.h"
 
 #include <filesystem>
@@ -29,7 +30,8 @@ bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& progra
 // still carry a valid signature from the stored description. Forgets the package in
 // any case; when nothing was started, a waiting "updater-newer.ex1" replaces the
 // updater. True when an updater or setup program was started: the caller must stop.
-bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host);
+bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host,
+                        const std::string& releaseKey = kReleasePublicKey);
 
 // Moves the package to "update.mar" and starts the updater with the update folder, this
 // process's id, the running program's folder and name, "-deleteupdate" and

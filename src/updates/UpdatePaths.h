@@ -12,6 +12,7 @@ constexpr const char* kUpdaterName = "updater.exe";
 constexpr const char* kNewerUpdaterName = "updater-newer.ex1";
 constexpr const char* kDescriptionName = "update.ini";
 constexpr const char* kServerDescriptionName = "update.txt";
+constexpr const char* kServerSignatureName = "update.txt.sig";
 constexpr const char* kUpdaterPackageName = "update.mar";
 constexpr const char* kUpdateFolderName = "update";
 

@@ -190,6 +190,12 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         {"a name too long for the file system", {{std::string(300, 'n'), "x"}}},
         {"a file over a folder", {{"data", "not a folder"}}},
         {"a new program that does not start", {{"vidmill", "#!/bin/sh\nexit 3\n", test::ArchiveItem::kFile, 0755}}},
+        // What the package may not carry.
+        {"the settings file", {{"Vidmill.xml", "<Marvane/>"}}},
+        {"the settings file in other letters", {{"./vidmill.XML", "<Marvane/>"}}},
+        {"the log", {{"log.txt", "forged"}}},
+        {"the updater itself", {{"updater.exe", "#!/bin/sh\n"}}},
+        {"something in the update folder", {{"update/update.ini", "[UpdateInfo]"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
