@@ -158,7 +158,7 @@ void UpdateWiringTest::checkRunsWhenDue() {
     // The download's report reaches the manager through the frame's event.
     QTRY_COMPARE(program.service->State(), int(kUpdateNewest));
     QVERIFY(update.lastupdate >= now);
-    QCOMPARE(program.server.Requests().size(), size_t{1});
+    QCOMPARE(program.server.Requests().size(), size_t{2});  // the description and its signature
 }
 
 void UpdateWiringTest::updateCommandOpensTheDialog() {
@@ -230,7 +230,7 @@ void UpdateWiringTest::offerDeclined() {
     QCOMPARE(title, QStringLiteral("Update Available"));
     QCOMPARE(text, QStringLiteral("New version: 5.7.0.0\nRelease date: 2024-05-01\nImportance: Recommended\n\n"
                                   "What's new:\nFaster.\nSmaller."));
-    QCOMPARE(program.server.Requests().size(), size_t{1});  // the package was not fetched
+    QCOMPARE(program.server.Requests().size(), size_t{2});  // description and signature; no package
 }
 
 void UpdateWiringTest::offerAcceptedThenInstall_data() {
