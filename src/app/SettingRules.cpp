@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view kBlank = " \t\r\n";
 // Coordinates and sizes beyond this are no desktop's.
 constexpr int kLargestCoordinate = 100000;
-constexpr size_t kPublicKeyBase64Length = 44;  // 32 bytes
 
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(kBlank);
@@ -78,12 +77,6 @@ bool IsWebAddress(std::string_view text) {
            text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
-bool IsPublicKey(std::string_view text) {
-    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    return text.size() == kPublicKeyBase64Length && text.ends_with('=') &&
-           text.substr(0, kPublicKeyBase64Length - 1).find_first_not_of(kAlphabet) == std::string_view::npos;
-}
-
 bool Allowed(std::string_view text, TextRule rule) {
     switch (rule) {
     case TextRule::kAny: return true;
@@ -93,7 +86,6 @@ bool Allowed(std::string_view text, TextRule rule) {
     case TextRule::kVersion: return IsVersion(text);
     case TextRule::kPackageName: return IsPackageName(text);
     case TextRule::kWebAddress: return IsWebAddress(text);
-    case TextRule::kPublicKey: return IsPublicKey(text);
     }
     return false;
 }

@@ -18,7 +18,6 @@ enum class TextRule {
     kVersion,        // empty, or numbers separated by points ("5.6.0.0")
     kPackageName,    // empty, or a relative name without ".." (a file in the update folder)
     kWebAddress,     // http:// or https://, without blanks
-    kPublicKey,      // Base64 of a 32-byte key
 };
 
 // The values a setting read from a file may take: the ones the program itself stores.

@@ -51,7 +51,7 @@ constexpr const char* kVersionKey = "curversion";
 
 // lastupdate holds the low 32 bits of a time, so every int is one; updatetype has no
 // user and keeps any non-negative number.
-const std::array<Key<UpdateSettings>, 8> kUpdateKeys{{
+const std::array<Key<UpdateSettings>, 7> kUpdateKeys{{
     {"updatemethod", &UpdateSettings::updatemethod, {.min = 0, .max = 2}},
     {kVersionKey, &UpdateSettings::curversion},
     {"updatetype", &UpdateSettings::updatetype, {.min = 0}},
@@ -59,7 +59,6 @@ const std::array<Key<UpdateSettings>, 8> kUpdateKeys{{
     {"updatefile", &UpdateSettings::updatefile, {.text = TextRule::kPackageName}},
     {"updatever", &UpdateSettings::updatever, {.text = TextRule::kVersion}},
     {"updateserver", &UpdateSettings::updateserver, {.text = TextRule::kWebAddress}},
-    {"updatekey", &UpdateSettings::updatekey, {.text = TextRule::kPublicKey}},
 }};
 
 // Values put in place of ones outside their rule: the defaults, except the repairs the

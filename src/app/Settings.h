@@ -38,9 +38,6 @@ struct UpdateSettings {
     std::string updatefile;
     std::string updatever;
     std::string updateserver = "https://vidmill.example.org/update/";
-    // Base64 of the raw Ed25519 public key that every update package must be signed
-    // with; the default is the project's release key.
-    std::string updatekey = "rWIUbcDHEVGRr5zKUSn/snq1SapVbwQ9/F9Y5qJrlJ0=";
 };
 
 constexpr const char* kSettingsFileName = "Vidmill.xml";

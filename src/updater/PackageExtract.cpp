@@ -1,10 +1,13 @@
 #include "PackageExtract.h"
 
+#include "i18n/AsciiCase.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -243,7 +246,21 @@ bool EntryAllowed(const EntryInfo& entry, const Links& links, std::string& error
     }
 }
 
-bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder, std::string& error) {
+// Whether the entry is, or lies under, one of the names a package may not carry.
+bool IsReserved(const std::string& name, const std::vector<std::string>& reserved) {
+    std::filesystem::path first;
+    for (const auto& part : std::filesystem::path(name)) {
+        if (!part.empty() && part != ".") {
+            first = part;
+            break;
+        }
+    }
+    return std::any_of(reserved.begin(), reserved.end(),
+                       [&first](const std::string& r) { return EqualsIgnoreCase(first.string(), r); });
+}
+
+bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder,
+                  const std::vector<std::string>& reserved, std::string& error) {
     std::vector<EntryInfo> entries;
     Links links(folder);
     const bool read = ForEachEntry(file, error, [&](archive*, archive_entry* entry) {
@@ -252,6 +269,10 @@ bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path
         const char* symlink = archive_entry_symlink(entry);
         if (name == nullptr) {
             error = "an entry has no name";
+            return false;
+        }
+        if (IsReserved(name, reserved)) {
+            error = EntryError(name, "may not come with a package");
             return false;
         }
         EntryInfo info{name, {}, {}, archive_entry_filetype(entry)};
@@ -283,7 +304,23 @@ bool CopyData(archive* reader, archive* writer) {
     return status == ARCHIVE_EOF;
 }
 
-bool WriteEntries(const std::filesystem::path& file, std::string& error) {
+// What was written for an entry, checked again once the whole package is out.
+struct WrittenEntry {
+    std::string name;
+    mode_t type = 0;       // 0 for a hard link: it only has to exist
+    la_int64_t size = -1;  // -1 when the package does not say
+};
+
+WrittenEntry Written(archive_entry* entry) {
+    if (archive_entry_hardlink(entry) != nullptr) {
+        return {archive_entry_pathname(entry), 0, -1};
+    }
+    return {archive_entry_pathname(entry), archive_entry_filetype(entry),
+            archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1};
+}
+
+bool WriteEntries(const std::filesystem::path& file, std::vector<WrittenEntry>& written, std::string& error,
+                  const std::function<void()>& afterEntry) {
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!writer) {
         error = "out of memory";
@@ -291,9 +328,13 @@ bool WriteEntries(const std::filesystem::path& file, std::string& error) {
     }
     archive_write_disk_set_options(writer.get(), kExtractFlags);
     archive_write_disk_set_standard_lookup(writer.get());
-    const bool written = ForEachEntry(file, error, [&](archive* reader, archive_entry* entry) {
+    const bool complete = ForEachEntry(file, error, [&](archive* reader, archive_entry* entry) {
         if (archive_write_header(writer.get(), entry) == ARCHIVE_OK && CopyData(reader, writer.get()) &&
             archive_write_finish_entry(writer.get()) == ARCHIVE_OK) {
+            written.push_back(Written(entry));
+            if (afterEntry) {
+                afterEntry();
+            }
             return true;
         }
         std::string why = ArchiveError(writer.get(), "");
@@ -303,23 +344,52 @@ bool WriteEntries(const std::filesystem::path& file, std::string& error) {
         error = EntryError(archive_entry_pathname(entry), why.c_str());
         return false;
     });
-    return written && archive_write_close(writer.get()) == ARCHIVE_OK;
+    return complete && archive_write_close(writer.get()) == ARCHIVE_OK;
+}
+
+// Every file and folder of the package stands in the folder as it was written: a later
+// entry of the package did not replace it by something else.
+bool VerifyWritten(const std::filesystem::path& folder, const std::vector<WrittenEntry>& written, std::string& error) {
+    for (const WrittenEntry& entry : written) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(folder / entry.name, ec);
+        bool fits = std::filesystem::exists(status);
+        if (entry.type == AE_IFDIR) {
+            fits = std::filesystem::is_directory(status);
+        } else if (entry.type == AE_IFREG) {
+            fits = std::filesystem::is_regular_file(status) &&
+                   (entry.size < 0 ||
+                    std::filesystem::file_size(folder / entry.name, ec) == static_cast<std::uintmax_t>(entry.size));
+        }
+        if (!fits) {
+            error = EntryError(entry.name.c_str(), "does not stand as packaged");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error) {
+bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error,
+                    const std::function<void()>& afterEntry, const std::vector<std::string>& reserved) {
     const Utf8Names names;
     const std::filesystem::path absolute = std::filesystem::absolute(archive);
-    if (!CheckEntries(absolute, folder, error)) {
+    if (!CheckEntries(absolute, folder, reserved, error)) {
         return false;
     }
-    const WorkingFolder inFolder(folder);
-    if (!inFolder.entered()) {
-        error = "cannot enter " + folder.string();
-        return false;
+    std::vector<WrittenEntry> written;
+    {
+        const WorkingFolder inFolder(folder);
+        if (!inFolder.entered()) {
+            error = "cannot enter " + folder.string();
+            return false;
+        }
+        if (!WriteEntries(absolute, written, error, afterEntry)) {
+            return false;
+        }
     }
-    return WriteEntries(absolute, error);
+    return VerifyWritten(folder, written, error);
 }
 
 }  // namespace vidmill

@@ -84,7 +84,9 @@ size_t DownloadThread::WriteData(char* data, size_t size, size_t count, void* se
     if (thread->abort_.load()) {
         return 0;
     }
-    return std::fwrite(data, size, count, thread->out_) * size;
+    const size_t written = std::fwrite(data, size, count, thread->out_) * size;
+    thread->digest_.Update(data, written);
+    return written;
 }
 
 int DownloadThread::OnProgress(void* self, std::int64_t total, std::int64_t now, std::int64_t, std::int64_t) {
@@ -143,6 +145,7 @@ int DownloadThread::Transfer() {
         curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &RequireLoopback);
     }
     const CURLcode code = curl_easy_perform(handle);
+    digests_ = digest_.Finish();
     const bool written = std::fclose(file.release()) == 0;
     out_ = nullptr;
     int result = kDownloadOk;

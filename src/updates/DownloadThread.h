@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreamDigest.h"
 #include "app/Thread.h"
 
 #include <atomic>
@@ -39,6 +40,10 @@ public:
     // next progress report and the thread reports kDownloadAborted.
     void Stop();
 
+    // The size and digests of the bytes received, computed as they arrive; read them
+    // once the thread has reported its end.
+    const PackageDigests& digests() const { return digests_; }
+
 protected:
     void Run() override;
 
@@ -54,6 +59,8 @@ private:
     std::FILE* out_ = nullptr;        // download thread only
     std::int64_t lastDone_ = -1;      // download thread only
     std::int64_t lastExpected_ = -1;  // download thread only
+    StreamDigest digest_;             // download thread only
+    PackageDigests digests_;          // written by the download thread before it reports its end
 };
 
 }  // namespace vidmill

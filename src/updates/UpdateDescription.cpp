@@ -5,6 +5,8 @@
 #include "i18n/Utf8Text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace vidmill {
@@ -12,6 +14,10 @@ namespace vidmill {
 namespace {
 
 constexpr size_t kMaxDescribeChars = 4096;
+constexpr size_t kMaxFieldChars = 1024;
+constexpr size_t kMaxVersionParts = 4;
+constexpr size_t kMaxVersionDigits = 9;
+constexpr size_t kSha256HexDigits = 64;
 
 // Cuts text to at most maxChars code points (invalid bytes count as one each).
 std::string LimitChars(std::string_view text, size_t maxChars) {
@@ -36,7 +42,34 @@ std::string ExpandEscapes(std::string_view text) {
     return out;
 }
 
+bool IsHexDigest(std::string_view text, size_t digits) {
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+std::int64_t ParseCount(const std::string& text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
 }  // namespace
+
+bool IsVersionText(std::string_view text) {
+    size_t parts = 0;
+    while (true) {
+        const size_t dot = text.find('.');
+        const std::string_view part = text.substr(0, dot);
+        if (part.empty() || part.size() > kMaxVersionDigits ||
+            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            ++parts > kMaxVersionParts) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return true;
+        }
+        text.remove_prefix(dot + 1);
+    }
+}
 
 bool VersionTextBefore(std::string_view a, std::string_view b) {
     const std::u16string wideA = Utf8ToUtf16(a);
@@ -44,25 +77,39 @@ bool VersionTextBefore(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(wideA.begin(), wideA.end(), wideB.begin(), wideB.end());
 }
 
-int ReadUpdateDescription(const std::filesystem::path& file, const std::string& curversion, UpdateOffer& offer) {
+int ReadUpdateDescription(const std::filesystem::path& file, const std::string& curversion, UpdateOffer& offer,
+                          std::string& reason) {
     const IniFile ini(file);
+    const auto field = [&ini](const char* section, const char* key) {
+        return LimitChars(ini.GetString(section, key), kMaxFieldChars);
+    };
     offer = UpdateOffer{};
-    offer.LatestVersion = ini.GetString("UpdateInfo", "LatestVersion");
-    offer.MinVersion = ini.GetString("UpdateInfo", "MinVersion");
-    offer.BuildDate = ini.GetString("UpdateInfo", "BuildDate");
+    offer.LatestVersion = field("UpdateInfo", "LatestVersion");
+    offer.MinVersion = field("UpdateInfo", "MinVersion");
+    offer.BuildDate = field("UpdateInfo", "BuildDate");
     offer.Importance = ini.GetInt("UpdateInfo", "Importance", 0);
+    offer.expires = ParseCount(field("UpdateInfo", "Expires"));
     if (offer.LatestVersion.empty()) {
-        return -1;
+        return kDescriptionUnusable;
+    }
+    if (!IsVersionText(offer.LatestVersion)) {
+        reason = "the offered version is not a version number";
+        return kDescriptionRefused;
     }
     if (offer.LatestVersion == curversion) {
-        return 0;
+        return kDescriptionNoUpdate;
     }
     offer.fullSetup = VersionTextBefore(curversion, offer.MinVersion);
     const char* section = offer.fullSetup ? "FullSetup" : "Partial";
-    offer.packageUri = ini.GetString(section, "URI");
-    offer.packageMd5 = ini.GetString(section, "MD5");
-    offer.packageSignature = ini.GetString(section, "Signature");
-    return 1;
+    offer.packageUri = field(section, "URI");
+    offer.packageMd5 = field(section, "MD5");
+    offer.packageSha256 = field(section, "SHA256");
+    offer.packageSize = ParseCount(field(section, "Size"));
+    if (offer.packageUri.empty() || offer.packageSize <= 0 || !IsHexDigest(offer.packageSha256, kSha256HexDigits)) {
+        reason = "the description does not bind the package's name, size and SHA-256 digest";
+        return kDescriptionRefused;
+    }
+    return kDescriptionUpdate;
 }
 
 std::string ReadUpdateDescribe(const std::filesystem::path& file, std::uint32_t localeId) {

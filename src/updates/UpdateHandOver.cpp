@@ -1,11 +1,14 @@
 #include "UpdateHandOver.h"
 
-#include "PackageSignature.h"
+#include "InstallFolders.h"
 #include "ProcessLaunch.h"
+#include "SignedDescription.h"
+#include "StreamDigest.h"
 #include "UpdateDescription.h"
 #include "UpdateHost.h"
 #include "UpdatePaths.h"
 #include "app/FileUtils.h"
+#include "app/Log.h"
 #include "i18n/AsciiCase.h"
 
 #include <unistd.h>
@@ -51,19 +54,27 @@ bool Launched(UpdateSettings& settings, const std::string& programFolder, const 
     return false;
 }
 
-// The remembered package still matches the stored description and its signature.
+// The remembered package is still the one the stored, signed description names. The
+// description's expiry counts when it is fetched, not when a package accepted then is
+// installed.
 bool PendingPackageVerified(const UpdateSettings& settings, const std::string& updateFolder,
-                            const std::filesystem::path& package) {
+                            const std::filesystem::path& package, const std::string& releaseKey) {
     UpdateOffer offer;
-    return ReadUpdateDescription(updateFolder + kDescriptionName, settings.curversion, offer) == 1 &&
-           offer.packageUri == settings.updatefile &&
-           VerifyPackageSignature(package, offer.packageSignature, settings.updatekey);
+    std::string reason;
+    if (ReadSignedDescription(updateFolder + kDescriptionName, releaseKey, settings.curversion, -1, offer,
+                              reason) != kDescriptionUpdate ||
+        offer.packageUri != settings.updatefile || offer.LatestVersion != settings.updatever) {
+        return false;
+    }
+    return DigestsMatch(FileDigests(package), offer.packageSize, offer.packageSha256, offer.packageMd5);
 }
 
 }  // namespace
 
 bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& programFolder,
                              const std::vector<std::string>& args) {
+    // The updater restarts the program with options; having come this far it has started.
+    ConfirmStartedProgram(programFolder);
     bool any = false;
     for (const std::string& arg : args) {
         if (arg.empty() || arg.front() != '-') {
@@ -74,7 +85,12 @@ bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& progra
         if (EqualsIgnoreCase(option, "deleteupdate")) {
             ForgetPendingPackage(settings, programFolder);
         } else if (option.size() >= kSetVersion.size() && EqualsIgnoreCase(option.substr(0, kSetVersion.size()), kSetVersion)) {
-            settings.curversion = SetVersionValue(option.substr(kSetVersion.size()));
+            const std::string version = SetVersionValue(option.substr(kSetVersion.size()));
+            if (IsVersionText(version)) {
+                settings.curversion = version;
+            } else {
+                WriteLog("Update: ignored the version \"%s\", not a version number\n", version.c_str());
+            }
         }
     }
     return any;
@@ -106,13 +122,22 @@ bool StartFullSetup(UpdateSettings& settings, const std::string& programFolder, 
     return Launched(settings, programFolder, {package.string()});
 }
 
-bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host) {
+bool ApplyPendingUpdate(UpdateSettings& settings, const std::string& programFolder, IUpdateHost& host,
+                        const std::string& releaseKey) {
+    {
+        const InstallLock lock(programFolder);
+        if (!lock.held()) {
+            WriteLog("An update is being installed; the updater starts the program when it is done.\n");
+            return true;
+        }
+        FinishInterruptedInstall(programFolder);
+    }
     const std::string updateFolder = UpdateFolder(programFolder);
     const std::string version = settings.updatever;
     bool started = false;
     const auto package = LocalPackagePath(updateFolder, settings.updatefile);
     if (package && IsRegularFile(*package) && !version.empty()) {
-        if (!PendingPackageVerified(settings, updateFolder, *package)) {
+        if (!PendingPackageVerified(settings, updateFolder, *package, releaseKey)) {
             DeletePathSilently(updateFolder);
         } else if (EndsWithIgnoreCase(settings.updatefile, ".zip")) {
             started = StartUpdater(settings, programFolder, *package, version);

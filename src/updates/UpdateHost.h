@@ -28,9 +28,6 @@ public:
     virtual bool AskOkCancel(const std::string& textKey) = 0;
     // Asks the main window to close (the updater waits for this process to end).
     virtual void RequestClose() = 0;
-    // Lets the window repaint and run its timers between the blocks of long work on
-    // the user-interface thread (checking a large package), so that it stays alive.
-    virtual void DispatchPendingEvents() {}
 };
 
 }  // namespace vidmill

@@ -1,11 +1,11 @@
 #include "UpdateManager.h"
 
-#include "FileMd5.h"
-#include "PackageSignature.h"
+#include "SignedDescription.h"
 #include "UpdateDescription.h"
 #include "UpdateHandOver.h"
 #include "UpdateHost.h"
 #include "UpdatePaths.h"
+#include "app/Log.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -30,8 +30,9 @@ bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now) {
     return settings.updatemethod != 2 && SecondsBetween(now, settings.lastupdate) > kCheckIntervalSeconds;
 }
 
-UpdateManager::UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host)
-    : settings_(settings), programFolder_(std::move(programFolder)), host_(host) {}
+UpdateManager::UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host,
+                             std::string releaseKey)
+    : settings_(settings), programFolder_(std::move(programFolder)), host_(host), releaseKey_(std::move(releaseKey)) {}
 
 UpdateManager::~UpdateManager() { StopDownload(); }
 
@@ -45,9 +46,17 @@ void UpdateManager::StartUpdateCheck() {
     }
     std::error_code ec;
     std::filesystem::create_directories(updateFolder(), ec);
+    failure_.clear();
+    fetchingSignature_ = false;
     state_ = StartDownload(settings_.updateserver + kServerDescriptionName, updateFolder() + kDescriptionName)
                  ? kUpdateChecking
                  : kUpdateError;
+}
+
+void UpdateManager::Fail(int state, std::string reason) {
+    state_ = state;
+    failure_ = std::move(reason);
+    WriteLog("Update: %s\n", failure_.c_str());
 }
 
 bool UpdateManager::StartDownload(const std::string& url, const std::filesystem::path& target) {
@@ -62,8 +71,13 @@ bool UpdateManager::StartDownload(const std::string& url, const std::filesystem:
 }
 
 void UpdateManager::OnDownloadFinished(int result) {
+    if (download_) {
+        received_ = download_->digests();
+    }
     StopDownload();
-    if (state_ == kUpdateChecking) {
+    if (state_ == kUpdateChecking && fetchingSignature_) {
+        OnSignatureFetched(result);
+    } else if (state_ == kUpdateChecking) {
         OnDescriptionFetched(result);
     } else if (state_ == kUpdateDownloading) {
         OnPackageFetched(result);
@@ -75,8 +89,29 @@ void UpdateManager::OnDescriptionFetched(int result) {
         state_ = kUpdateNetError;
         return;
     }
+    fetchingSignature_ = true;
+    const std::filesystem::path description = updateFolder() + kDescriptionName;
+    if (!StartDownload(settings_.updateserver + kServerSignatureName, SignatureFileOf(description))) {
+        state_ = kUpdateError;
+    }
+}
+
+void UpdateManager::OnSignatureFetched(int result) {
+    fetchingSignature_ = false;
     const std::string description = updateFolder() + kDescriptionName;
-    if (ReadUpdateDescription(description, settings_.curversion, offer_) <= 0) {
+    if (result != kDownloadOk) {
+        Fail(result == kDownloadNotFound ? kUpdateError : kUpdateNetError,
+             "the update description comes without its signature");
+        return;
+    }
+    std::string reason;
+    const int read =
+        ReadSignedDescription(description, releaseKey_, settings_.curversion, std::time(nullptr), offer_, reason);
+    if (read == kDescriptionRefused) {
+        Fail(kUpdateError, reason);
+        return;
+    }
+    if (read != kDescriptionUpdate) {
         state_ = kUpdateNewest;
         settings_.lastupdate = static_cast<int>(static_cast<std::uint32_t>(std::time(nullptr)));
         return;
@@ -101,13 +136,6 @@ void UpdateManager::StartPackageDownload() {
     state_ = StartDownload(settings_.updateserver + offer_.packageUri, *package_) ? kUpdateDownloading : kUpdateError;
 }
 
-bool UpdateManager::PackageVerified() const {
-    // The MD5 is what the server publishes; the signature proves where the package
-    // comes from.
-    return FileMatchesMd5(*package_, offer_.packageMd5, [this] { host_.DispatchPendingEvents(); }) &&
-           VerifyPackageSignature(*package_, offer_.packageSignature, settings_.updatekey);
-}
-
 void UpdateManager::OnPackageFetched(int result) {
     if (result == kDownloadAborted) {
         state_ = kUpdateCancelled;
@@ -117,8 +145,8 @@ void UpdateManager::OnPackageFetched(int result) {
         state_ = kUpdateNetError;
         return;
     }
-    if (!PackageVerified()) {
-        state_ = kUpdateError;
+    if (!DigestsMatch(received_, offer_.packageSize, offer_.packageSha256, offer_.packageMd5)) {
+        Fail(kUpdateError, "the package is not the one the signed description names");
         std::error_code ec;
         std::filesystem::remove(*package_, ec);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadThread.h"
+#include "ReleaseKey.h"
 #include "UpdateOffer.h"
 #include "UpdateState.h"
 #include "app/Settings.h"
@@ -21,13 +22,17 @@ class IUpdateHost;
 bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now);
 
 // The update check and download of one run of the program: fetches the server's
-// description, offers or downloads the package it names, verifies it (the published
-// MD5 and an Ed25519 signature under updatekey) and hands it to the updater. Owned by
+// description and its signature, uses it only when the release key signed it and it
+// has not expired, offers or downloads the package it names, verifies it (the size,
+// SHA-256 and MD5 the description binds, computed on the download thread as the bytes
+// arrive) and hands it to the updater. Owned by
 // the application and used on the user-interface thread; only the download runs on a
 // thread of its own and reports through the host.
 class UpdateManager : private IDownloadObserver {
 public:
-    UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host);
+    // releaseKey: the key descriptions must be signed with; tests give a throwaway one.
+    UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host,
+                  std::string releaseKey = kReleasePublicKey);
     ~UpdateManager() override;
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
@@ -45,14 +50,17 @@ public:
     std::int64_t bytesDone() const { return done_.load(); }
     std::int64_t bytesExpected() const { return expected_.load(); }
     const UpdateOffer& offer() const { return offer_; }
+    // Why the last check or download was refused or failed; empty when it was not.
+    const std::string& failure() const { return failure_; }
     std::string updateFolder() const;
 
 private:
     void OnDescriptionFetched(int result);
+    void OnSignatureFetched(int result);
     void OnPackageFetched(int result);
     void StartPackageDownload();
     bool StartDownload(const std::string& url, const std::filesystem::path& target);
-    bool PackageVerified() const;
+    void Fail(int state, std::string reason);
     void InstallPackage();
 
     void OnDownloadProgress(std::int64_t done, std::int64_t expected) override;
@@ -61,10 +69,14 @@ private:
     UpdateSettings& settings_;
     const std::string programFolder_;
     IUpdateHost& host_;
+    const std::string releaseKey_;
     // Everything below but the byte counts belongs to the user-interface thread.
     int state_ = kUpdateIdle;
     UpdateOffer offer_;
+    bool fetchingSignature_ = false;
+    std::string failure_;
     std::optional<std::filesystem::path> package_;
+    PackageDigests received_;  // of the last download, taken when it ended
     std::unique_ptr<DownloadThread> download_;
     std::atomic<std::int64_t> done_{0};      // written by the download thread
     std::atomic<std::int64_t> expected_{0};  // written by the download thread

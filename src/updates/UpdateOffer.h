@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vidmill {
@@ -14,7 +15,10 @@ struct UpdateOffer {
     bool fullSetup = false;
     std::string packageUri;  // relative to the update server's base URL
     std::string packageMd5;
-    std::string packageSignature;  // base64 Ed25519 signature of the package file
+    // Bound in by the description's signature: the package's size and SHA-256 digest.
+    std::int64_t packageSize = 0;
+    std::string packageSha256;
+    std::int64_t expires = 0;  // seconds since 1970 after which the description is refused
 };
 
 }  // namespace vidmill

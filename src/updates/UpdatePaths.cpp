@@ -4,7 +4,7 @@
 
 namespace vidmill {
 
-std::string UpdateFolder(const std::string& programFolder) { return programFolder + "update/"; }
+std::string UpdateFolder(const std::string& programFolder) { return programFolder + kUpdateFolderName + "/"; }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);

@@ -12,7 +12,9 @@ constexpr const char* kUpdaterName = "updater.exe";
 constexpr const char* kNewerUpdaterName = "updater-newer.ex1";
 constexpr const char* kDescriptionName = "update.ini";
 constexpr const char* kServerDescriptionName = "update.txt";
+constexpr const char* kServerSignatureName = "update.txt.sig";
 constexpr const char* kUpdaterPackageName = "update.mar";
+constexpr const char* kUpdateFolderName = "update";
 
 // The folder that holds the description and the packages: "update/" in the program folder.
 std::string UpdateFolder(const std::string& programFolder);

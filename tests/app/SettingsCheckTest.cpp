@@ -14,7 +14,6 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-constexpr const char* kReleaseKey = "rWIUbcDHEVGRr5zKUSn/snq1SapVbwQ9/F9Y5qJrlJ0=";
 
 // The log's UTF-16 text as ASCII (the values used here are ASCII).
 std::string LogText(const std::filesystem::path& file) {
@@ -91,7 +90,6 @@ TEST_F(SettingsCheckTest, ValuesTheProgramNeverStoresGiveTheDefault) {
         {"Update", "updatever", "<updatever/>", {"5.x", "1..2", "-3"}},
         {"Update", "updateserver", "<updateserver>https://vidmill.example.org/update/</updateserver>",
          {"ftp://host/", "12", ""}},
-        {"Update", "updatekey", std::string("<updatekey>") + kReleaseKey + "</updatekey>", {"KEY", "7", ""}},
     };
     for (const Case& c : cases) {
         for (const std::string& text : c.refused) {

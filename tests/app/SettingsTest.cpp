@@ -35,7 +35,6 @@ std::string DefaultFile(const std::string& videos) {
     file += "\t</Basic>\r\n\t<Update>\r\n\t\t<updatemethod>0</updatemethod>\r\n\t\t<curversion>5.6.0.0</curversion>\r\n"
             "\t\t<updatetype>0</updatetype>\r\n\t\t<lastupdate>0</lastupdate>\r\n\t\t<updatefile/>\r\n"
             "\t\t<updatever/>\r\n\t\t<updateserver>https://vidmill.example.org/update/</updateserver>\r\n"
-            "\t\t<updatekey>rWIUbcDHEVGRr5zKUSn/snq1SapVbwQ9/F9Y5qJrlJ0=</updatekey>\r\n"
             "\t</Update>\r\n</Marvane>\r\n";
     return file;
 }
@@ -119,7 +118,6 @@ TEST_F(SettingsTest, ProcessWideCopiesFollowTheFile) {
     EXPECT_EQ(update.updatemethod, 0);
     EXPECT_EQ(update.curversion, "5.6.0.0");
     EXPECT_EQ(update.lastupdate, 1700000000);
-    EXPECT_EQ(update.updatekey, kKey);
     g_background.store(false);
     g_maxTasks.store(3);
 }

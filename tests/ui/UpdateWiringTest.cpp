@@ -5,7 +5,6 @@
 #include "app/UpdateHooks.h"
 #include "frame/CMainFrame.h"
 #include "frame/CommandIds.h"
-#include "updates/FileMd5.h"
 #include "updates/UpdateDlg.h"
 #include "updates/UpdateService.h"
 #include "updates/UpdateState.h"
@@ -35,9 +34,8 @@ struct UpdateProgram {
         : core(folder.StartCore("<language>English</language>")) {
         UpdateSettings& update = core.updateSettings();
         update.updateserver = server.BaseUrl();
-        update.updatekey = key.PublicKeyBase64();
         test::InstallRecordingUpdater(folder.dir().folder());
-        service = std::make_unique<UpdateService>(core, arguments);
+        service = std::make_unique<UpdateService>(core, arguments, key.PublicKeyBase64());
         service->InstallHooks(hooks);
         frame = std::make_unique<CMainFrame>(core);
         frame->SetDownloadFinishedHandler(hooks.downloadFinished);
@@ -53,10 +51,9 @@ struct UpdateProgram {
     // Publishes 5.7.0.0 with a signed package of 12 KiB.
     void PublishUpdate() {
         const std::string bytes(12288, 'p');
-        test::WriteFileBytes(folder.dir() / "package-source", bytes);
-        const test::PackageEntry entry{kPackageUri, FileMd5(folder.dir() / "package-source"), key.Sign(bytes)};
-        server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry) +
-                                        "[Describe]\r\n0x00=Faster.\\nSmaller.\r\n");
+        test::PublishDescription(server, key,
+                                 test::DescriptionText("5.7.0.0", "5.0.0.0", test::EntryFor(kPackageUri, bytes)) +
+                                     "[Describe]\r\n0x00=Faster.\\nSmaller.\r\n");
         server.Serve(std::string("/") + kPackageUri, bytes);
     }
     std::filesystem::path UpdateFile(const std::string& name) const { return folder.dir() / "update" / name; }
@@ -147,7 +144,7 @@ void UpdateWiringTest::commandLineReachesTheHandOver() {
 
 void UpdateWiringTest::checkRunsWhenDue() {
     UpdateProgram program;
-    program.server.Serve("/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", {}));
+    test::PublishDescription(program.server, program.key, test::DescriptionText("5.6.0.0", "5.0.0.0", {}));
     UpdateSettings& update = program.core.updateSettings();
     const auto now = std::time(nullptr);
     update.lastupdate = static_cast<int>(now);
@@ -161,12 +158,12 @@ void UpdateWiringTest::checkRunsWhenDue() {
     // The download's report reaches the manager through the frame's event.
     QTRY_COMPARE(program.service->State(), int(kUpdateNewest));
     QVERIFY(update.lastupdate >= now);
-    QCOMPARE(program.server.Requests().size(), size_t{1});
+    QCOMPARE(program.server.Requests().size(), size_t{2});  // the description and its signature
 }
 
 void UpdateWiringTest::updateCommandOpensTheDialog() {
     UpdateProgram program;
-    program.server.Serve("/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", {}));
+    test::PublishDescription(program.server, program.key, test::DescriptionText("5.6.0.0", "5.0.0.0", {}));
     program.frame->Commands().Update();
     QVERIFY(program.frame->Commands().Action(cmd::kUpdate)->isEnabled());
 
@@ -233,7 +230,7 @@ void UpdateWiringTest::offerDeclined() {
     QCOMPARE(title, QStringLiteral("Update Available"));
     QCOMPARE(text, QStringLiteral("New version: 5.7.0.0\nRelease date: 2024-05-01\nImportance: Recommended\n\n"
                                   "What's new:\nFaster.\nSmaller."));
-    QCOMPARE(program.server.Requests().size(), size_t{1});  // the package was not fetched
+    QCOMPARE(program.server.Requests().size(), size_t{2});  // description and signature; no package
 }
 
 void UpdateWiringTest::offerAcceptedThenInstall_data() {

@@ -27,8 +27,11 @@ TEST(UpdateCommandLineTest, SetsTheVersionAndDeletesTheUpdate) {
         {{"movie.avi"}, false, "5.6.0.0", false},
         {{"-setver=5.7.0.0"}, true, "5.7.0.0", false},
         {{"-SETVER:5.7.0.0"}, true, "5.7.0.0", false},
-        {{"-SetVer = :\t5.8 beta  "}, true, "5.8 beta", false},
-        {{"-setver"}, true, "", false},
+        {{"-SetVer = :\t5.8  "}, true, "5.8", false},
+        // Only a version number is taken.
+        {{"-setver"}, true, "5.6.0.0", false},
+        {{"-setver=9.9.9.9-evil"}, true, "5.6.0.0", false},
+        {{"-setver=5.8 beta"}, true, "5.6.0.0", false},
         {{"-deleteupdate", "-setver=5.7.0.0"}, true, "5.7.0.0", true},
         {{"-DeleteUpdate"}, true, "5.6.0.0", true},
         {{"-unknown"}, true, "5.6.0.0", false},
@@ -54,15 +57,17 @@ class PendingUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory(dir / "update");
-        settings.updatekey = key.PublicKeyBase64();
         test::InstallRecordingUpdater(folder);
     }
-    // A package downloaded earlier and declined, with the description it came with.
-    void Remember(const std::string& uri, const std::string& section, const std::string& signature) {
+    // A package downloaded earlier and declined, with the description it came with,
+    // signed by the given key.
+    void Remember(const std::string& uri, const std::string& section, const test::SigningKey& signer) {
         const std::string local = uri.ends_with(".zip") ? uri.substr(0, uri.size() - 4) : uri;
         WriteFileBytes(dir / "update" / local, package);
-        WriteFileBytes(dir / "update" / "update.ini",
-                       test::DescriptionText("5.7.0.0", section == "FullSetup" ? "9" : "1", {uri, "", signature}, section));
+        const std::string text =
+            test::DescriptionText("5.7.0.0", section == "FullSetup" ? "9" : "1", test::EntryFor(uri, package), section);
+        WriteFileBytes(dir / "update" / "update.ini", text);
+        WriteFileBytes(dir / "update" / "update.ini.sig", signer.Sign(text));
         settings.updatefile = uri;
         settings.updatever = "5.7.0.0";
     }
@@ -77,7 +82,7 @@ protected:
 
 TEST_F(PendingUpdateTest, AWaitingNewerUpdaterReplacesTheUpdater) {
     WriteFileBytes(dir / "updater-newer.ex1", "newer updater");
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_EQ(ReadFileBytes(dir / "updater.exe"), "newer updater");
     EXPECT_FALSE(std::filesystem::exists(dir / "updater-newer.ex1"));
 }
@@ -85,36 +90,44 @@ TEST_F(PendingUpdateTest, AWaitingNewerUpdaterReplacesTheUpdater) {
 TEST_F(PendingUpdateTest, AMissingPackageIsForgotten) {
     settings.updatefile = "gone.zip";
     settings.updatever = "5.7.0.0";
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_TRUE(settings.updatefile.empty());
     EXPECT_TRUE(settings.updatever.empty());
 
-    Remember("p.zip", "Partial", key.Sign(package));
+    Remember("p.zip", "Partial", key);
     settings.updatever.clear();  // no version: nothing to hand over
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_FALSE(std::filesystem::exists(dir / "updater.exe.args"));
 }
 
 TEST_F(PendingUpdateTest, APackageWhoseSignatureNoLongerHoldsIsDeleted) {
-    Remember("p.zip", "Partial", key.Sign(package));
+    Remember("p.zip", "Partial", key);
     WriteFileBytes(dir / "update" / "p", "changed on disk");
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_FALSE(std::filesystem::exists(dir / "update"));
     EXPECT_FALSE(std::filesystem::exists(dir / "updater.exe.args"));
     EXPECT_TRUE(settings.updatefile.empty());
 }
 
+TEST_F(PendingUpdateTest, APackageFromADescriptionOfAnotherKeyIsDeleted) {
+    const test::SigningKey otherKey;
+    Remember("p.zip", "Partial", otherKey);
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "update"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "updater.exe.args"));
+}
+
 TEST_F(PendingUpdateTest, ASetupPackageRunsOnlyWhenConfirmed) {
-    Remember("setup.exe", "FullSetup", key.Sign(package));
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    Remember("setup.exe", "FullSetup", key);
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_EQ(host.asked, std::vector<std::string>{"update_full"});
     EXPECT_TRUE(settings.updatefile.empty());
 }
 
 TEST_F(PendingUpdateTest, AFailedUpdaterStartForgetsTheUpdate) {
-    Remember("p.zip", "Partial", key.Sign(package));
+    Remember("p.zip", "Partial", key);
     std::filesystem::remove(dir / "updater.exe");
-    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host));
+    EXPECT_FALSE(ApplyPendingUpdate(settings, folder, host, key.PublicKeyBase64()));
     EXPECT_FALSE(std::filesystem::exists(dir / "update"));
     EXPECT_TRUE(settings.updatefile.empty());
     EXPECT_TRUE(settings.updatever.empty());

@@ -28,7 +28,6 @@ public:
     int offers = 0;
     std::vector<std::string> asked;  // language keys of the questions, in order
     int closeRequests = 0;
-    int dispatches = 0;  // turns given to the window's pending events
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;  // delivered reports
 
     void PostUpdateProgress(std::int64_t done, std::int64_t expected) override;
@@ -36,7 +35,6 @@ public:
     bool OfferUpdate(const UpdateOffer& offer, const std::filesystem::path& descriptionFile) override;
     bool AskOkCancel(const std::string& textKey) override;
     void RequestClose() override;
-    void DispatchPendingEvents() override { ++dispatches; }
 
     // Delivers reports until the manager waits for no download any more; false when it
     // still does after the limit.

@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "updates/FileMd5.h"
+#include "updates/InstallFolders.h"
 #include "updates/ProcessLaunch.h"
 
 #include "LocalHttpServer.h"
@@ -48,17 +48,19 @@ TEST(UpdateRoundTripTest, DownloadVerifyUnpackRestart) {
     const std::string package = test::WriteArchive(
         work / "p.zip", test::ArchiveFormat::kZip,
         {{"readme.txt", "version 5.7"}, {"profiles/added.xml", "<profiles/>"}, {"updater-newer.ex1", "next updater"}});
-    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0",
-                                                      {"vidmill-5.7.zip", FileMd5(work / "p.zip"), key.Sign(package)}));
+    test::PublishDescription(server, key,
+                             test::DescriptionText("5.7.0.0", "5.0.0.0", test::EntryFor("vidmill-5.7.zip", package)));
     server.Serve("/vidmill-5.7.zip", package);
     AppSettings app;
     UpdateSettings update;
     ResetSettings(app, update);
     update.updateserver = server.BaseUrl();
-    update.updatekey = key.PublicKeyBase64();
     ASSERT_TRUE(SaveSettings(program / kSettingsFileName, app, update));
 
+    // The stand-in program and every copy of it that the updater starts trust this key.
+    setenv("VIDMILL_TEST_RELEASE_KEY", key.PublicKeyBase64().c_str(), 1);
     const int pid = SpawnProcess({programFile.string()}, program.path());
+    unsetenv("VIDMILL_TEST_RELEASE_KEY");
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -72,6 +74,12 @@ TEST(UpdateRoundTripTest, DownloadVerifyUnpackRestart) {
     EXPECT_EQ(ReadFileBytes(program / "profiles" / "added.xml"), "<profiles/>");
     EXPECT_EQ(ReadFileBytes(program / "updater-newer.ex1"), "next updater");
     EXPECT_FALSE(std::filesystem::exists(program / "update"));
+    // The updater removes the old folder once the new program has started.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists(StageFolder(program.folder())) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(std::filesystem::exists(StageFolder(program.folder())));
 
     AppSettings savedApp;
     UpdateSettings saved;

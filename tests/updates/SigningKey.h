@@ -8,7 +8,7 @@ typedef struct evp_pkey_st EVP_PKEY;
 namespace vidmill::test {
 
 // A fresh Ed25519 key pair, made for one test: signs packages the way a release is
-// signed, and gives its public key in the form of the updatekey setting.
+// signed, and gives its public key in the form the update code takes it.
 class SigningKey {
 public:
     SigningKey();

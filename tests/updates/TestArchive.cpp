@@ -66,6 +66,9 @@ std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format
             archive_entry_set_hardlink(entry.get(), item.content.c_str());
             break;
         }
+        if (item.mode != 0) {
+            archive_entry_set_perm(entry.get(), item.mode);
+        }
         archive_write_header(writer.get(), entry.get());
         if (item.kind == ArchiveItem::kFile && !item.content.empty()) {
             archive_write_data(writer.get(), item.content.data(), item.content.size());

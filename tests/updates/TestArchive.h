@@ -13,6 +13,7 @@ struct ArchiveItem {
     std::string name;
     std::string content;  // a file's bytes, or a link's target
     Kind kind = kFile;
+    unsigned mode = 0;  // permission bits; 0 gives the kind's usual ones
 };
 
 enum class ArchiveFormat { kZip, kTarGz };

@@ -1,4 +1,3 @@
-#include "updates/FileMd5.h"
 #include "updates/UpdateHandOver.h"
 #include "updates/UpdateManager.h"
 
@@ -34,24 +33,18 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.updateserver = server.BaseUrl();
-        settings.updatekey = key.PublicKeyBase64();
         settings.updatemethod = 1;
         test::InstallRecordingUpdater(folder);
     }
 
-    // The package's bytes as served, and its section as published by default.
-    PackageEntry Signed(const std::string& uri = "vidmill-5.7.zip") {
-        const std::string md5 = Md5Of(package);
-        return {uri, md5, key.Sign(package)};
-    }
-    std::string Md5Of(const std::string& bytes) {
-        WriteFileBytes(dir / "md5-input", bytes);
-        return FileMd5(dir / "md5-input");
-    }
+    // The package's section as published by default.
+    PackageEntry Signed(const std::string& uri = "vidmill-5.7.zip") { return test::EntryFor(uri, package); }
+    // Serves the description signed by the release key.
+    void PublishText(const std::string& text) { test::PublishDescription(server, key, text); }
     // Serves a description offering 5.7.0.0 with the entry, and the package bytes under
     // the entry's name.
     void Publish(const PackageEntry& entry, const std::string& section = "Partial") {
-        server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry, section));
+        PublishText(test::DescriptionText("5.7.0.0", "5.0.0.0", entry, section));
         server.Serve("/" + entry.uri, package);
     }
     // Runs a check to its end as the main window would; the state it ended in.
@@ -69,12 +62,12 @@ protected:
     test::SigningKey key;
     UpdateSettings settings;
     test::QueueUpdateHost host;
-    UpdateManager manager{settings, folder, host};
+    UpdateManager manager{settings, folder, host, key.PublicKeyBase64()};
     const std::string package = std::string("PK\x03\x04", 4) + std::string(12'000, 'v');
 };
 
 TEST_F(UpdateCheckTest, SameVersionMeansNoUpdateAndRemembersTheCheck) {
-    server.Serve("/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    PublishText(test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
     const auto before = static_cast<std::uint32_t>(std::time(nullptr));
     EXPECT_EQ(RunCheck(), kUpdateNewest);
     const auto stored = static_cast<std::uint32_t>(settings.lastupdate);
@@ -84,17 +77,18 @@ TEST_F(UpdateCheckTest, SameVersionMeansNoUpdateAndRemembersTheCheck) {
     EXPECT_EQ(host.offers, 0);
     // Caches are bypassed.
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].find("GET /update.txt "), std::string::npos);
     EXPECT_NE(requests[0].find("Cache-Control: no-cache"), std::string::npos);
+    EXPECT_NE(requests[1].find("GET /update.txt.sig "), std::string::npos);
     // One check per run.
     manager.StartUpdateCheck();
     EXPECT_EQ(manager.state(), kUpdateNewest);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(UpdateCheckTest, AnEmptyDescriptionCountsAsNoUpdate) {
-    server.Serve("/update.txt", "[UpdateInfo]\r\nMinVersion=1\r\n");
+    PublishText("[UpdateInfo]\r\nMinVersion=1\r\nExpires=" + std::to_string(test::ADayFromNow()) + "\r\n");
     EXPECT_EQ(RunCheck(), kUpdateNewest);
     EXPECT_NE(settings.lastupdate, 0);
 }
@@ -113,7 +107,6 @@ TEST_F(UpdateCheckTest, DownloadsWithoutAskingAndRemembersADeclinedInstall) {
     EXPECT_EQ(host.offers, 0);
     EXPECT_EQ(host.asked, std::vector<std::string>{"update_ok"});
     EXPECT_EQ(host.closeRequests, 0);
-    EXPECT_GT(host.dispatches, 0);  // the window stays alive while the package is checked
     // Stored without ".zip"; remembered for the next start.
     EXPECT_EQ(ReadFileBytes(UpdateFile("vidmill-5.7")), package);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.zip")));
@@ -126,7 +119,7 @@ TEST_F(UpdateCheckTest, DownloadsWithoutAskingAndRemembersADeclinedInstall) {
 
     // The next start hands the remembered package to the updater instead of starting.
     test::QueueUpdateHost nextStart;
-    ASSERT_TRUE(ApplyPendingUpdate(settings, folder, nextStart));
+    ASSERT_TRUE(ApplyPendingUpdate(settings, folder, nextStart, key.PublicKeyBase64()));
     EXPECT_TRUE(settings.updatefile.empty());
     const auto args = test::WaitForLines(folder + "updater.exe.args");
     const auto running = std::filesystem::read_symlink("/proc/self/exe");
@@ -162,7 +155,7 @@ TEST_F(UpdateCheckTest, FullSetupRunsThePackageItself) {
     host.acceptInstall = true;
     // A setup program of its own: records that it ran.
     const std::string setup = "#!/bin/sh\necho ran > \"$0.ran.tmp\" && mv \"$0.ran.tmp\" \"$0.ran\"\n";
-    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "6.0.0.0", {"setup-5.7.exe", Md5Of(setup), key.Sign(setup)},
+    PublishText(test::DescriptionText("5.7.0.0", "6.0.0.0", test::EntryFor("setup-5.7.exe", setup),
                                                       "FullSetup"));
     server.Serve("/setup-5.7.exe", setup);
     EXPECT_EQ(RunCheck(), kUpdateVerified);
@@ -178,7 +171,7 @@ TEST_F(UpdateCheckTest, TheOfferIsShownWhenAskingFirst) {
     EXPECT_EQ(host.offers, 1);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
 
-    UpdateManager again(settings, folder, host);
+    UpdateManager again(settings, folder, host, key.PublicKeyBase64());
     host.acceptOffer = true;
     EXPECT_EQ(RunCheck(again), kUpdateVerified);
     EXPECT_EQ(host.offers, 2);
@@ -188,31 +181,86 @@ TEST_F(UpdateCheckTest, PackagesThatFailVerificationAreDeleted) {
     const PackageEntry good = Signed();
     std::string tampered = package;
     tampered[100] ^= 1;
-    const test::SigningKey otherKey;
+    const auto with = [&good](auto change) {
+        PackageEntry entry = good;
+        change(entry);
+        return entry;
+    };
     struct Case {
         const char* name;
         PackageEntry entry;
         std::string served;
     };
     const Case cases[] = {
-        {"MD5 mismatch", {good.uri, Md5Of("other"), good.signature}, package},
-        {"no MD5 published", {good.uri, "", good.signature}, package},
-        // The server's MD5 matches the changed bytes; only the signature tells.
-        {"tampered byte", {good.uri, Md5Of(tampered), good.signature}, tampered},
-        {"signed by another key", {good.uri, good.md5, otherKey.Sign(package)}, package},
-        {"unsigned", {good.uri, good.md5, ""}, package},
+        {"MD5 mismatch", with([](PackageEntry& e) { e.md5 = std::string(32, '0'); }), package},
+        {"no MD5 published", with([](PackageEntry& e) { e.md5.clear(); }), package},
+        // The published MD5 matches the changed bytes; the signed SHA-256 does not.
+        {"tampered byte", with([&](PackageEntry& e) { e.md5 = test::EntryFor("", tampered).md5; }), tampered},
+        {"a byte short", good, package.substr(0, package.size() - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", c.entry));
+        PublishText(test::DescriptionText("5.7.0.0", "5.0.0.0", c.entry));
         server.Serve("/" + c.entry.uri, c.served);
-        UpdateManager check(settings, folder, host);
+        UpdateManager check(settings, folder, host, key.PublicKeyBase64());
         EXPECT_EQ(RunCheck(check), kUpdateError);
+        EXPECT_FALSE(check.failure().empty());
         EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
         EXPECT_TRUE(host.asked.empty());
         EXPECT_TRUE(settings.updatefile.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "updater.exe.args"));
+}
+
+TEST_F(UpdateCheckTest, DescriptionsNotSignedAndCurrentAreRefusedBeforeUse) {
+    const test::SigningKey otherKey;
+    const std::string good = test::DescriptionText("5.7.0.0", "5.0.0.0", Signed());
+    const std::string now = std::to_string(std::time(nullptr));
+    const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> signature;  // none: the release key's signature of the text
+    };
+    const Case cases[] = {
+        {"signed by another key", good, otherKey.Sign(good)},
+        {"no signature", good, ""},
+        {"size changed after signing", replace(good, "Size=", "Size=1"), key.Sign(good)},
+        {"digest changed after signing", replace(good, "SHA256=", "SHA256=0"), key.Sign(good)},
+        {"expired", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed(), "Partial", std::time(nullptr) - 1), {}},
+        // An older description, signed once, replayed after its time.
+        {"replayed older description",
+         test::DescriptionText("5.5.0.0", "5.0.0.0", Signed(), "Partial", std::time(nullptr) - 30 * 24 * 3600), {}},
+        {"no expiry", replace(good, "Expires=", "Expired="), {}},
+        {"a version that is no number", test::DescriptionText("9.9.9.9-evil", "5.0.0.0", Signed()), {}},
+        {"no package size", replace(good, "Size=", "Length="), {}},
+        {"no package digest", replace(good, "SHA256=", "SHA1="), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve("/update.txt", c.text);
+        server.Serve("/update.txt.sig", c.signature.value_or(key.Sign(c.text)));
+        server.Serve("/vidmill-5.7.zip", package);
+        UpdateManager check(settings, folder, host, key.PublicKeyBase64());
+        EXPECT_EQ(RunCheck(check), kUpdateError);
+        EXPECT_FALSE(check.failure().empty());
+        EXPECT_EQ(host.offers, 0);
+        EXPECT_EQ(settings.lastupdate, 0);
+        EXPECT_EQ(settings.curversion, "5.6.0.0");
+    }
+    // The package was never asked for.
+    for (const std::string& request : server.Requests()) {
+        EXPECT_EQ(request.find("GET /vidmill-5.7.zip"), std::string::npos);
+    }
+}
+
+TEST_F(UpdateCheckTest, AnOlderVersionIsOfferedWhenTheReleaseKeySignsIt) {
+    PublishText(test::DescriptionText("5.5.0.0", "5.0.0.0", Signed()));
+    server.Serve("/vidmill-5.7.zip", package);
+    EXPECT_EQ(RunCheck(), kUpdateVerified);
+    EXPECT_EQ(settings.updatever, "5.5.0.0");
 }
 
 TEST_F(UpdateCheckTest, AnUpperCaseDigestIsAccepted) {
@@ -234,13 +282,13 @@ TEST_F(UpdateCheckTest, NetworkFailuresEndInState8) {
         port = std::stoi(gone.BaseUrl().substr(std::string("http://127.0.0.1:").size()));
     }
     settings.updateserver = "http://127.0.0.1:" + std::to_string(port) + "/";
-    UpdateManager down(settings, folder, host);
+    UpdateManager down(settings, folder, host, key.PublicKeyBase64());
     EXPECT_EQ(RunCheck(down), kUpdateNetError);
 
     // The package is missing.
     settings.updateserver = server.BaseUrl();
-    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
-    UpdateManager noPackage(settings, folder, host);
+    PublishText(test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
+    UpdateManager noPackage(settings, folder, host, key.PublicKeyBase64());
     EXPECT_EQ(RunCheck(noPackage), kUpdateNetError);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
@@ -248,7 +296,7 @@ TEST_F(UpdateCheckTest, NetworkFailuresEndInState8) {
 
 TEST_F(UpdateCheckTest, AnAbortedDownloadEndsInState6) {
     const PackageEntry entry = Signed();
-    server.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+    PublishText(test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
     server.Stall("/" + entry.uri, std::string(12288, 'x'), 3072);
     manager.StartUpdateCheck();
     ASSERT_TRUE(host.RunUntilProgress(manager, 3072));
@@ -266,14 +314,16 @@ TEST_F(UpdateCheckTest, AnAbortedDownloadEndsInState6) {
 
 TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
     server.Redirect("/update.txt", server.BaseUrl() + "moved/update.txt");
-    server.Serve("/moved/update.txt", test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    const std::string text = test::DescriptionText("5.6.0.0", "5.0.0.0", Signed());
+    server.Serve("/moved/update.txt", text);
+    server.Serve("/update.txt.sig", key.Sign(text));
     EXPECT_EQ(RunCheck(), kUpdateNewest);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 3u);
 
-    UpdateManager other(settings, folder, host);
+    UpdateManager other(settings, folder, host, key.PublicKeyBase64());
     server.Redirect("/update.txt", "https://127.0.0.1:1/update.txt");
     EXPECT_EQ(RunCheck(other), kUpdateNetError);
-    EXPECT_EQ(server.Requests().size(), 3u);  // the https address was never asked
+    EXPECT_EQ(server.Requests().size(), 4u);  // the https address was never asked
 }
 
 // The two cases below need a server at an address that is not loopback: they run in a
@@ -281,9 +331,9 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
 TEST_F(UpdateCheckTest, PlainHttpIsRefusedForOtherServers) {
     const std::optional<bool> passed = test::RunInOwnNetwork([this] {
         test::LocalHttpServer outside(test::kOutsideAddress);
-        outside.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
+        test::PublishDescription(outside, key, test::DescriptionText("5.7.0.0", "5.0.0.0", Signed()));
         settings.updateserver = outside.BaseUrl();
-        UpdateManager check(settings, folder, host);
+        UpdateManager check(settings, folder, host, key.PublicKeyBase64());
         EXPECT_EQ(RunCheck(check), kUpdateNetError);
         // Refused by the address alone: the server was never connected to.
         EXPECT_EQ(outside.Connections(), 0);
@@ -299,13 +349,13 @@ TEST_F(UpdateCheckTest, ARedirectToAPlainHttpServerElsewhereIsAFailureNotAnAbort
         test::LocalHttpServer local;
         test::LocalHttpServer elsewhere(test::kOutsideAddress);
         const PackageEntry entry = Signed();
-        local.Serve("/update.txt", test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
+        test::PublishDescription(local, key, test::DescriptionText("5.7.0.0", "5.0.0.0", entry));
         local.Redirect("/" + entry.uri, elsewhere.BaseUrl() + entry.uri);
         elsewhere.Serve("/" + entry.uri, package);
         settings.updateserver = local.BaseUrl();
-        UpdateManager check(settings, folder, host);
+        UpdateManager check(settings, folder, host, key.PublicKeyBase64());
         EXPECT_EQ(RunCheck(check), kUpdateNetError);
-        EXPECT_EQ(local.Requests().size(), 2u);  // the description and the package
+        EXPECT_EQ(local.Requests().size(), 3u);  // the description, its signature and the package
         EXPECT_TRUE(elsewhere.Requests().empty());
         EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
         EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
@@ -320,7 +370,7 @@ TEST_F(UpdateCheckTest, PackageNamesMayNotLeaveTheUpdateFolder) {
     Publish(Signed("../escape.zip"));
     EXPECT_EQ(RunCheck(), kUpdateError);
     EXPECT_FALSE(std::filesystem::exists(folder + "escape"));
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 using test::TempDir;
 using test::WriteFileBytes;
 
+constexpr const char* kSetupSha256 = "5f70bf18a086007016e948b04aed3b82103a36bea41755b6cddfaf10ace3c6ef";
+
 TEST(UpdateDescriptionTest, OffersAnyOtherVersionAndPicksThePackageByTextOrder) {
     struct Case {
         const char* latest;
@@ -27,24 +29,26 @@ TEST(UpdateDescriptionTest, OffersAnyOtherVersionAndPicksThePackageByTextOrder) 
         {"5.7.0.0", "5.7.0.0", 1, true},    // below the minimum: full setup
         {"5.7.0.0", "5.6.0.0.1", 1, true},  // a prefix sorts first
         {"5.7.0.0", "", 1, false},
-        {"5.6.0.0.0", "", 1, false},        // the whole text counts
+        {"5.6.0", "", 1, false},            // the whole text counts
         {"", "9.9", -1, false},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.latest) + " / " + c.minVersion);
         WriteFileBytes(dir / "update.ini",
-                       test::DescriptionText(c.latest, c.minVersion, {"p.zip", "abc", "sig-p"}) +
-                           "[FullSetup]\r\nURI=setup.exe\r\nMD5=def\r\nSignature=sig-f\r\n");
+                       test::DescriptionText(c.latest, c.minVersion, test::EntryFor("p.zip", "p")) +
+                           "[FullSetup]\r\nURI=setup.exe\r\nMD5=def\r\nSize=7\r\nSHA256=" + kSetupSha256 + "\r\n");
         UpdateOffer offer;
-        ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer), c.result);
+        std::string reason;
+        ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer, reason), c.result);
         if (c.result != 1) {
             continue;
         }
         EXPECT_EQ(offer.fullSetup, c.fullSetup);
         EXPECT_EQ(offer.packageUri, c.fullSetup ? "setup.exe" : "p.zip");
-        EXPECT_EQ(offer.packageMd5, c.fullSetup ? "def" : "abc");
-        EXPECT_EQ(offer.packageSignature, c.fullSetup ? "sig-f" : "sig-p");
+        EXPECT_EQ(offer.packageMd5, c.fullSetup ? "def" : test::EntryFor("p.zip", "p").md5);
+        EXPECT_EQ(offer.packageSize, c.fullSetup ? 7 : 1);
+        EXPECT_EQ(offer.packageSha256, c.fullSetup ? kSetupSha256 : test::EntryFor("p.zip", "p").sha256);
         EXPECT_EQ(offer.BuildDate, "2024-05-01");
         EXPECT_EQ(offer.Importance, 1);
     }
@@ -53,11 +57,47 @@ TEST(UpdateDescriptionTest, OffersAnyOtherVersionAndPicksThePackageByTextOrder) 
 TEST(UpdateDescriptionTest, MissingFileOrImportanceGivesDefaults) {
     TempDir dir;
     UpdateOffer offer;
-    EXPECT_EQ(ReadUpdateDescription(dir / "none.ini", "5.6.0.0", offer), -1);
-    WriteFileBytes(dir / "update.ini", "[updateinfo]\nlatestversion=6.0\n");
-    ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer), 1);
+    std::string reason;
+    EXPECT_EQ(ReadUpdateDescription(dir / "none.ini", "5.6.0.0", offer, reason), kDescriptionUnusable);
+    const test::PackageEntry entry = test::EntryFor("p.zip", "p");
+    WriteFileBytes(dir / "update.ini", "[updateinfo]\nlatestversion=6.0\n[partial]\nuri=p.zip\nsize=1\nsha256=" +
+                                           entry.sha256 + "\n");
+    ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer, reason), kDescriptionUpdate);
     EXPECT_EQ(offer.Importance, 0);
-    EXPECT_TRUE(offer.packageUri.empty());
+    EXPECT_EQ(offer.expires, 0);
+    // Without the package's binding there is nothing to install.
+    WriteFileBytes(dir / "update.ini", "[updateinfo]\nlatestversion=6.0\n");
+    EXPECT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer, reason), kDescriptionRefused);
+    EXPECT_FALSE(reason.empty());
+}
+
+TEST(UpdateDescriptionTest, TextsAreCutAt1024Characters) {
+    TempDir dir;
+    const std::string longText(1500, '0');
+    WriteFileBytes(dir / "update.ini", test::DescriptionText("5.7.0.0", longText, test::EntryFor("p.zip", "p")));
+    UpdateOffer offer;
+    std::string reason;
+    ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer, reason), kDescriptionUpdate);
+    EXPECT_EQ(offer.MinVersion, std::string(1024, '0'));
+    WriteFileBytes(dir / "update.ini",
+                   test::DescriptionText("5.7.0.0", "5", test::EntryFor("p" + std::string(1100, 'p') + ".zip", "p")));
+    ASSERT_EQ(ReadUpdateDescription(dir / "update.ini", "5.6.0.0", offer, reason), kDescriptionUpdate);
+    EXPECT_EQ(offer.packageUri.size(), 1024u);
+}
+
+TEST(UpdateDescriptionTest, OnlyNumbersWithDotsAreVersions) {
+    struct Case {
+        const char* text;
+        bool version;
+    };
+    const Case cases[] = {
+        {"5.7.0.0", true},       {"5", true},           {"123456789.0", true}, {"", false},
+        {"9.9.9.9-evil", false}, {"5.7.0.0.1", false},  {"5..7", false},       {".5", false},
+        {"5.", false},           {"1234567890", false}, {" 5.7", false},       {"5.8 beta", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsVersionText(c.text), c.version) << c.text;
+    }
 }
 
 TEST(UpdateDescriptionTest, DescribeTextFollowsTheLocaleAndExpandsEscapes) {

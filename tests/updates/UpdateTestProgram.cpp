@@ -3,6 +3,7 @@
 // options, or a package waiting from an earlier run), then an update check when one is
 // due, answering every question with OK; it saves the settings and ends as the program
 // does at exit. Each run appends its arguments and final update state to "runs.txt".
+// It trusts the release key in VIDMILL_TEST_RELEASE_KEY when that is set.
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "updates/UpdateHandOver.h"
@@ -10,6 +11,7 @@
 
 #include "QueueUpdateHost.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +32,16 @@ int main(int argc, char** argv) {
     test::QueueUpdateHost host;
     host.acceptOffer = true;
     host.acceptInstall = true;
+    const char* testKey = std::getenv("VIDMILL_TEST_RELEASE_KEY");
+    const std::string releaseKey = testKey != nullptr ? testKey : kReleasePublicKey;
     int state = kUpdateIdle;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (HandleUpdateCommandLine(update, folder, args)) {
         SaveSettings(settingsFile, app, update);
-    } else if (ApplyPendingUpdate(update, folder, host)) {
+    } else if (ApplyPendingUpdate(update, folder, host, releaseKey)) {
         return 0;
     } else if (IsUpdateCheckDue(update, std::time(nullptr))) {
-        UpdateManager manager(update, folder, host);
+        UpdateManager manager(update, folder, host, releaseKey);
         manager.StartUpdateCheck();
         host.RunUntilSettled(manager);
         state = manager.state();

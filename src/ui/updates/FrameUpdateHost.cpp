@@ -7,8 +7,6 @@
 #include "frame/CommandIds.h"
 #include "frame/FrameEvents.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 
 namespace vidmill {
@@ -54,7 +52,5 @@ void FrameUpdateHost::RequestClose() {
         },
         Qt::QueuedConnection);
 }
-
-void FrameUpdateHost::DispatchPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 }  // namespace vidmill

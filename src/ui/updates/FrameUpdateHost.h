@@ -26,9 +26,6 @@ public:
     bool OfferUpdate(const UpdateOffer& offer, const std::filesystem::path& descriptionFile) override;
     bool AskOkCancel(const std::string& textKey) override;
     void RequestClose() override;
-    // Painting and timers only: a click cannot reach the window while a package is
-    // being checked.
-    void DispatchPendingEvents() override;
 
 private:
     const LangMgr& languages_;

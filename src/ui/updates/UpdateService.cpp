@@ -24,11 +24,12 @@ std::vector<std::string> AfterProgramName(const QStringList& arguments) {
 
 }  // namespace
 
-UpdateService::UpdateService(VidmillCore& core, const QStringList& arguments)
+UpdateService::UpdateService(VidmillCore& core, const QStringList& arguments, const std::string& releaseKey)
     : core_(core),
       arguments_(AfterProgramName(arguments)),
+      releaseKey_(releaseKey),
       host_(core.languages()),
-      manager_(core.updateSettings(), ProgramFolder(), host_) {}
+      manager_(core.updateSettings(), ProgramFolder(), host_, releaseKey) {}
 
 UpdateService::~UpdateService() = default;
 
@@ -36,7 +37,9 @@ void UpdateService::InstallHooks(UpdateHooks& hooks) {
     hooks.handleCommandLine = [this] {
         return HandleUpdateCommandLine(core_.updateSettings(), ProgramFolder(), arguments_);
     };
-    hooks.applyPendingUpdate = [this] { return ApplyPendingUpdate(core_.updateSettings(), ProgramFolder(), host_); };
+    hooks.applyPendingUpdate = [this] {
+        return ApplyPendingUpdate(core_.updateSettings(), ProgramFolder(), host_, releaseKey_);
+    };
     hooks.startCheckIfDue = [this] {
         if (IsUpdateCheckDue(core_.updateSettings(), std::time(nullptr))) {
             manager_.StartUpdateCheck();

@@ -22,8 +22,9 @@ struct UpdateHooks;
 // User-interface thread.
 class UpdateService : public IUpdateStatus {
 public:
-    // arguments: the program's command line, the program's name first.
-    UpdateService(VidmillCore& core, const QStringList& arguments);
+    // arguments: the program's command line, the program's name first; releaseKey: the
+    // key update descriptions must be signed with (tests give a throwaway one).
+    UpdateService(VidmillCore& core, const QStringList& arguments, const std::string& releaseKey = kReleasePublicKey);
     ~UpdateService() override;
     UpdateService(const UpdateService&) = delete;
     UpdateService& operator=(const UpdateService&) = delete;
@@ -43,6 +44,7 @@ public:
 private:
     VidmillCore& core_;
     std::vector<std::string> arguments_;  // after the program's name
+    const std::string releaseKey_;
     FrameUpdateHost host_;
     UpdateManager manager_;
     QPointer<CMainFrame> frame_;

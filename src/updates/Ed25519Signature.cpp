@@ -1,12 +1,10 @@
-#include "PackageSignature.h"
+#include "Ed25519Signature.h"
 
 extern "C" {
 #include <libavutil/base64.h>
 }
 #include <openssl/evp.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,20 +42,10 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text, si
 
 }  // namespace
 
-bool VerifyPackageSignature(const std::filesystem::path& file, std::string_view signatureBase64,
-                            std::string_view publicKeyBase64) {
+bool VerifySignature(std::string_view bytes, std::string_view signatureBase64, std::string_view publicKeyBase64) {
     const auto key = DecodeBase64(publicKeyBase64, kPublicKeySize);
     const auto signature = DecodeBase64(signatureBase64, kSignatureSize);
     if (!key || !signature) {
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    // Ed25519 signs the message as a whole, so the package is read into memory.
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
         return false;
     }
     const std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey(
@@ -67,7 +55,7 @@ bool VerifyPackageSignature(const std::filesystem::path& file, std::string_view 
         return false;
     }
     return EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
-                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+                            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
 }
 
 }  // namespace vidmill
