@@ -28,11 +28,11 @@ H264 = ["-c:v", "libx264", "-crf", "23", "-pix_fmt", "yuv420p",
 DIVX_OURS = ["-vcodec", "mpeg4", "-vtag", "DX50", "-qscale", "4", "-pix_fmt", "yuv420p",
              "-acodec", "libmp3lame", "-ab", "128", "-ar", "44100", "-ac", "2"]
 
-# (title, sources folder, profile, extension, ffmpeg settings, tasks at a time, target ratio)
+# (title, sources folder, profile key name, extension, ffmpeg settings, tasks at a time, target ratio)
 BATCHES = [
-    ("20 sound files of 20 s to \"MP3 Audio\"", "sound", "MP3 Audio", "mp3", MP3, 2, 0.6),
+    ("20 sound files of 20 s to \"MP3 Audio\"", "sound", "prof_mp3", "mp3", MP3, 2, 0.6),
     ("6 clips of 20 s, 1280x720, to \"DivX Movie\"", "clips720", "DivX Movie", "avi", DIVX, 2, 0.8),
-    ("200 clips of 1 s, 640x360, to \"MP4 (H.264) Video\"", "short", "MP4 (H.264) Video", "mp4", H264, 2, 0.6),
+    ("200 clips of 1 s, 640x360, to \"MP4 (H.264) Video\"", "short", "prof_mp4_h264", "mp4", H264, 2, 0.6),
 ]
 
 
@@ -41,9 +41,10 @@ def fresh(folder):
     os.makedirs(folder)
 
 
-def outputs_ok(folder, count):
+def outputs_ok(folder, count, ext):
     names = [n for n in os.listdir(folder) if not n.startswith(".")]
-    return len(names) == count and all(os.path.getsize(os.path.join(folder, n)) > 0 for n in names)
+    return len(names) == count and all(n.endswith("." + ext) and os.path.getsize(os.path.join(folder, n)) > 0
+                                       for n in names)
 
 
 def run_ffmpeg(args, files, settings, ext, out, log):
@@ -95,28 +96,28 @@ def main():
                 walls.append(wall)
         return walls
 
-    def cli_run(files, profile, tasks, count):
+    def cli_run(files, profile, ext, tasks, count):
         def one(run):
             fresh(out)
             wall = run_tool([args.cli, "convert", "--profile", profile, "--max-tasks", str(tasks),
                              "--output", out] + files, os.path.join(logs, f"cli-{run}.log"))
-            return wall if wall is not None and outputs_ok(out, count) else None
+            return wall if wall is not None and outputs_ok(out, count, ext) else None
         return one
 
-    def window_run(files, profile, tasks, count):
+    def window_run(files, profile, ext, tasks, count):
         def one(run):
             fresh(out)
             wall = run_tool([args.window, "--profile", profile, "--max-tasks", str(tasks), "--output", out]
                             + files, os.path.join(logs, f"window-{run}.log"))
-            return wall if wall is not None and outputs_ok(out, count) else None
+            return wall if wall is not None and outputs_ok(out, count, ext) else None
         return one
 
     for title, folder, profile, ext, settings, tasks, target in BATCHES:
         files = sorted(glob.glob(os.path.join(sources, folder, "*")))
         ff = timed(f"{folder} ffmpeg", lambda run: (fresh(out), run_ffmpeg(
             args, files, settings, ext, out, os.path.join(logs, f"ffmpeg-{run}.log")))[1])
-        cli = timed(f"{folder} vidmill-cli", cli_run(files, profile, tasks, len(files)))
-        win = timed(f"{folder} window", window_run(files, profile, tasks, len(files)))
+        cli = timed(f"{folder} vidmill-cli", cli_run(files, profile, ext, tasks, len(files)))
+        win = timed(f"{folder} window", window_run(files, profile, ext, tasks, len(files)))
         rows.append((title, tasks, ff, cli, win, target))
 
     clip = sorted(glob.glob(os.path.join(sources, "clips720", "*")))[:1]
@@ -125,8 +126,8 @@ def main():
     tr = timed("alone vidmill-transcode", lambda run: (fresh(out), run_tool(
         [args.transcode, "-y", "-i", clip[0]] + DIVX_OURS + [os.path.join(out, "alone.avi")],
         os.path.join(logs, f"alone-transcode-{run}.log")))[1])
-    cli = timed("alone vidmill-cli", cli_run(clip, "DivX Movie", 1, 1))
-    win = timed("alone window", window_run(clip, "DivX Movie", 1, 1))
+    cli = timed("alone vidmill-cli", cli_run(clip, "DivX Movie", "avi", 1, 1))
+    win = timed("alone window", window_run(clip, "DivX Movie", "avi", 1, 1))
 
     def med(values):
         return statistics.median(values) if values else None

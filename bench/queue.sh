@@ -10,6 +10,8 @@ cli="$(tool_path VIDMILL_CLI build/bin/vidmill-cli)"
 window="$(tool_path VIDMILL_WINDOW_BATCH build/bin/vidmill-window-batch-bench)"
 transcode="$(tool_path VIDMILL_TRANSCODE build/bin/vidmill-transcode)"
 runs="${RUNS:-3}"
+# The window program runs without a screen unless one is asked for.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 work="${BENCH_WORKDIR:-$repo/build/bench-queue}"
 require_count RUNS "$runs"
 

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
     settings.close();
     vidmill::SetProgramFolder(folder.path().toStdString());
 
-    vidmill::CVidmillApp app(argc, argv);
+    // The program alone: files on its command line would be added at start.
+    int programOnly = 1;
+    vidmill::CVidmillApp app(programOnly, argv);
     app.SetInstanceName(QStringLiteral("vidmill-bench-%1").arg(::getpid()));
     if (!app.InitInstance()) {
         std::fprintf(stderr, "start-up failed\n");

@@ -8,15 +8,11 @@
 
 namespace vidmill {
 
-namespace {
-
 mode_t ModeForNewFile() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-}  // namespace
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

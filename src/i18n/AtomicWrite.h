@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <sys/types.h>
 
 namespace vidmill {
 
@@ -16,6 +17,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // file's descriptor and writes everything (WriteAllBytes); false from it leaves the
 // target untouched.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+
+// The permission bits a newly created file gets under the process's umask.
+mode_t ModeForNewFile();
 
 // Writes every byte to the descriptor, retrying interrupted writes. False on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);

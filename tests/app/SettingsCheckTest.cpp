@@ -11,19 +11,10 @@ namespace vidmill {
 namespace {
 
 using test::ReadFileBytes;
+using test::ReadUtf16AsAscii;
 using test::TempDir;
 using test::WriteFileBytes;
 
-
-// The log's UTF-16 text as ASCII (the values used here are ASCII).
-std::string LogText(const std::filesystem::path& file) {
-    const std::string bytes = ReadFileBytes(file);
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        text += bytes[i];
-    }
-    return text;
-}
 
 class SettingsCheckTest : public ::testing::Test {
 protected:
@@ -96,7 +87,7 @@ TEST_F(SettingsCheckTest, ValuesTheProgramNeverStoresGiveTheDefault) {
             SCOPED_TRACE(std::string(c.key) + " = '" + text + "'");
             std::filesystem::remove(dir / "log.txt");
             EXPECT_EQ(ValueAfterLoading(c.section, c.key, text), c.fallback);
-            EXPECT_NE(LogText(dir / "log.txt").find(std::string(c.key) + " holds \"" + text + "\""),
+            EXPECT_NE(ReadUtf16AsAscii(dir / "log.txt").find(std::string(c.key) + " holds \"" + text + "\""),
                       std::string::npos);
         }
     }

@@ -11,18 +11,9 @@ namespace vidmill {
 namespace {
 
 using test::ReadFileBytes;
+using test::ReadUtf16AsAscii;
 using test::TempDir;
 using test::WriteFileBytes;
-
-// The log's UTF-16 text as ASCII (the lines written here are ASCII).
-std::string LogText(const std::filesystem::path& file) {
-    const std::string bytes = ReadFileBytes(file);
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        text += bytes[i];
-    }
-    return text;
-}
 
 class VidmillCoreTest : public ::testing::Test {
 protected:
@@ -53,12 +44,12 @@ TEST_F(VidmillCoreTest, FirstStartWritesDefaultsAndLogBanner) {
     const std::string log = ReadFileBytes(dir / "log.txt");
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
-    EXPECT_TRUE(LogText(dir / "log.txt").starts_with(std::string(50, '/') + "\n// Vidmill started on "));
+    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").starts_with(std::string(50, '/') + "\n// Vidmill started on "));
 
     core.settings().max_tasks = 6;
     EXPECT_EQ(core.ExitInstance(), 0);
     EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>6</max_tasks>"), std::string::npos);
-    EXPECT_TRUE(LogText(dir / "log.txt").ends_with(
+    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with(
         "do ExitInstance!\nCVideoManager remove all!\nCVideoManager DeleteTempFiles!\nsave_config!\n"
         "release download!\nclear_inst_all!\nXTPSkinManager()->RemoveAll()!\n"));
 
@@ -88,7 +79,7 @@ TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
     hooks.releaseDownload = [] { throw std::runtime_error("boom"); };
     EXPECT_EQ(core.ExitInstance(hooks), -1);
     EXPECT_EQ(order, "tasks,temp,");
-    EXPECT_TRUE(LogText(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
+    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
 }
 
 // Receives what the task text hook passes on.
@@ -186,7 +177,7 @@ TEST_F(VidmillCoreTest, EmptyCatalogueFailsStartUpWithTheLoadFailedText) {
     std::filesystem::remove_all(dir / "profiles");
     VidmillCore core;
     EXPECT_FALSE(core.Start());
-    EXPECT_TRUE(LogText(dir / "log.txt").ends_with("do_some_init failed!\n"));
+    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with("do_some_init failed!\n"));
 }
 
 // Damaged settings files are moved aside at start and reported; defaults take their
@@ -205,7 +196,7 @@ TEST_F(VidmillCoreTest, DamagedSettingsFilesAreKeptAsideAtStart) {
     EXPECT_EQ(ReadFileBytes(dir / "Vidmill.xml.damaged.2"), "<Marvane><Basic><max_tasks>4</max_tasks><langu");
     EXPECT_FALSE(std::filesystem::exists(dir / "Vidmill.ini"));
     EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>3</max_tasks>"), std::string::npos);
-    EXPECT_NE(LogText(dir / "log.txt").find("it was kept as " + dir.folder() + "Vidmill.xml.damaged.2"),
+    EXPECT_NE(ReadUtf16AsAscii(dir / "log.txt").find("it was kept as " + dir.folder() + "Vidmill.xml.damaged.2"),
               std::string::npos);
 
     VidmillCore again;

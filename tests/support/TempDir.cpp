@@ -31,4 +31,13 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadUtf16AsAscii(const std::filesystem::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += bytes[i];
+    }
+    return text;
+}
+
 }  // namespace vidmill::test

@@ -25,5 +25,8 @@ private:
 
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+// The text of a UTF-16LE file behind its byte-order mark (the log), as ASCII: each
+// character's low byte.
+std::string ReadUtf16AsAscii(const std::filesystem::path& file);
 
 }  // namespace vidmill::test
