@@ -95,14 +95,18 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
         int pieces;
         double seconds;
         int width;
+        fs::path source;  // every one of its pictures is in a piece
     } expected[] = {
-        {"clip one", 3, 2.5, 160},
-        {"it's \xC3\xBCn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC", 2, 1.5, 128},
-        {"third", 2, 1.5, 160},
-        {"say 'hi'", 1, 0.6, 160},  // an argument string cannot carry a double quote
+        {"clip one", 3, 2.5, 160, sources / "clip one.mp4"},
+        {"it's \xC3\xBCn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC", 2, 1.5, 128,
+         sources / "it's \xC3\xBCn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC.mkv"},
+        {"third", 2, 1.5, 160, sources / "more" / "third.avi"},
+        // An argument string cannot carry a double quote.
+        {"say 'hi'", 1, 0.6, 160, sources / "more" / "say \"hi\".mov"},
     };
     for (const auto& e : expected) {
         double total = 0.0;
+        int64_t frames = 0;
         for (int piece = 1; piece <= e.pieces; ++piece) {
             const std::string name = e.base + " - 0" + std::to_string(piece) + ".avi";
             SCOPED_TRACE(name);
@@ -112,8 +116,17 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
             EXPECT_EQ(info.audioCodec, "mp3float");
             EXPECT_EQ(info.width, e.width);
             total += info.duration / 1e6;
+            const ProbeResult probe = Probe((output / name).string());
+            ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+            frames += probe.Find(AVMEDIA_TYPE_VIDEO)->packets;
             EXPECT_TRUE(Contains(result.out, name)) << result.out;
         }
+        // The source's pictures are its video span in 25ths of a second: an AVI source
+        // keeps a picture its encoder skipped as an empty chunk, no packet, and the
+        // pieces show the picture before for it.
+        const ProbeResult source = Probe(e.source.string());
+        ASSERT_NE(source.Find(AVMEDIA_TYPE_VIDEO), nullptr) << e.source;
+        EXPECT_EQ(frames, std::lround(source.Find(AVMEDIA_TYPE_VIDEO)->duration * 25)) << e.base;
         EXPECT_FALSE(fs::exists(output / (e.base + " - 0" + std::to_string(e.pieces + 1) + ".avi")));
         EXPECT_FALSE(fs::exists(output / (e.base + ".avi")));  // no empty placeholder
         EXPECT_NEAR(total, e.seconds, 0.1 * e.pieces) << e.base;  // each piece ends on whole sound frames

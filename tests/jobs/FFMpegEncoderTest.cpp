@@ -190,8 +190,11 @@ TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
     ASSERT_TRUE(WaitForProgress(encoder, 20.0f));
     encoder.Pause();
     EXPECT_EQ(encoder.State(), kEncoderPaused);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pass in progress ends
-    const float held = encoder.GetProgress();
+    // The pass in progress ends, however long that takes; then nothing moves.
+    float held = 0.0f;
+    ASSERT_TRUE(WaitForProgressToHold(encoder, held));
+    EXPECT_GT(held, 20.0f);
+    EXPECT_LT(held, 100.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(encoder.GetProgress(), held);
     EXPECT_EQ(encoder.State(), kEncoderPaused);

@@ -27,6 +27,26 @@ namespace fs = std::filesystem;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The first place of a line in the list; the list's size when it is not there.
+size_t PlaceOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+// Every line of a step comes after every line of the step before it; the lines of one
+// step may come in any order among themselves.
+void ExpectSteps(const std::vector<std::string>& lines, const std::vector<std::vector<std::string>>& steps) {
+    for (size_t step = 1; step < steps.size(); ++step) {
+        for (const std::string& before : steps[step - 1]) {
+            for (const std::string& after : steps[step]) {
+                const size_t first = PlaceOf(lines, before);
+                const size_t then = PlaceOf(lines, after);
+                EXPECT_TRUE(first < lines.size() && then < lines.size() && first < then)
+                    << "\"" << before << "\" (at " << first << ") before \"" << after << "\" (at " << then << ")";
+            }
+        }
+    }
+}
+
 class HelixEncoderTest : public JobTest {
 protected:
     void SetUp() override {
@@ -127,15 +147,67 @@ TEST_F(HelixEncoderTest, DrivesTheSdkInItsOrderAndCompletes) {
         "job.StartEncoding",
         "events.Unsubscribe",
     };
-    EXPECT_EQ(calls, expected);
+    // Every call is made, as often as listed; the order among them is free but for
+    // what the SDK needs.
+    std::vector<std::string> made = calls;
+    std::vector<std::string> listed = expected;
+    std::sort(made.begin(), made.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(made, listed);
+    // The whole set-up before the encoding, the unsubscription right after it.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "job.StartEncoding");
+    EXPECT_EQ(calls.back(), "events.Unsubscribe");
+    const std::string computer = "computer - 750/";
+    const std::vector<std::vector<std::vector<std::string>>> orders = {
+        // The library's folders, then its factory, the job it makes and the job's events.
+        {{expected[0]}, {"HXTCreateJobFactory"}, {"factory.CreateJob"}, {"job.GetEventManager"}, {"events.Subscribe"}},
+        // A bag is filled before it builds its part, a part built before it is put in place.
+        {{"factory.CreatePropertyBag bag1"},
+         {"bag1.SetString pluginName=sorvel-ffmpeg-helix-plugin", "bag1.SetString pluginType=avFileInput",
+          "bag1.SetString filename=" + address},
+         {"factory.BuildInput bag1"},
+         {"job.SetInput input"},
+         {"job.GetInput"},
+         {"input.GetBool hasVideo", "input.GetBool hasAudio", "input.AddPrefilter prefilter1",
+          "input.AddPrefilter prefilter2"}},
+        {{"factory.CreatePropertyBag bag2"},
+         {"bag2.SetString pluginType=blackLevelPrefilter", "bag2.SetString pluginName=rn-prefilter-blacklevel"},
+         {"factory.BuildPrefilter bag2"},
+         {"input.AddPrefilter prefilter1"}},
+        {{"factory.CreatePropertyBag bag3"},
+         {"bag3.SetString pluginType=audioGainPrefilter", "bag3.SetString pluginName=rn-prefilter-audiogain"},
+         {"factory.BuildPrefilter bag3"},
+         {"prefilter2.SetDouble gain=6.0", "input.AddPrefilter prefilter2"}},
+        {{"factory.BuildOutput"}, {"job.AddOutput output1"}, {"output1.AddDestination destination"}},
+        {{"factory.CreatePropertyBag bag4"},
+         {"bag4.SetString pluginType=fileDestination", "bag4.SetString pluginName=rn-file-realmedia",
+          "bag4.SetString filename=" + Path(".clip.partial.rmvb")},
+         {"factory.BuildDestination bag4"},
+         {"destination.SetUInt writeSize=131072", "destination.SetString tempDir=" + dir_.folder(),
+          "output1.AddDestination destination"}},
+        // The profile is the output's before it is set up and gets its audience.
+        {{"factory.BuildMediaProfile", "job.AddOutput output1"},
+         {"output1.SetMediaProfile profile"},
+         {"profile.SetString videoMode=normal", "profile.SetString audioMode=music", "output1.GetMediaProfile"},
+         {"profile.AddAudience computer - 750"},
+         {computer + "videoStream.SetDouble maxStartupLatency=4.0",
+          computer + "videoStream.SetDouble maxKeyFrameInterval=8.0",
+          computer + "videoStream.SetString encodingComplexity=high",
+          computer + "audioStream.SetString encodingComplexity=high"}},
+        {{"factory.CreateAudienceEnumerator"}, {"audiences.Load " + sdk_folder + "audiences"},
+         {"profile.AddAudience computer - 750"}},
+    };
+    for (const auto& steps : orders) {
+        ExpectSteps(calls, steps);
+    }
 
-    // Progress events rise through both passes; everything is released, the job before
-    // the factory, and the destination got its file.
+    // Progress events rise through both passes; everything is released, in the reverse
+    // of its making: the events unsubscribed first, the job before the factory, the
+    // factory last; and the destination got its file.
     const std::vector<std::string> journal = sdk.Journal();
     EXPECT_EQ(journal.back(), "factory released");
-    const auto job_released = std::find(journal.begin(), journal.end(), "job released");
-    const auto unsubscribed = std::find(journal.begin(), journal.end(), "events.Unsubscribe");
-    EXPECT_LT(unsubscribed, job_released);
+    ExpectSteps(journal, {{"events.Unsubscribe"}, {"job released", "events released"}, {"factory released"}});
     EXPECT_EQ(sdk.LiveObjects(), 0);
     EXPECT_GE(sdk.Lines("event 7 ").size(), 3u);
     EXPECT_EQ(sdk.Lines("event 6 ").size(), 5u);

@@ -112,6 +112,24 @@ bool WaitForEnd(const CEncoder& encoder, std::chrono::seconds limit) {
     return false;
 }
 
+bool WaitForProgressToHold(const CEncoder& encoder, float& held, std::chrono::milliseconds still,
+                           std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    held = encoder.GetProgress();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const float progress = encoder.GetProgress();
+        if (progress != held) {
+            held = progress;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= still) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool WaitForProgress(const CEncoder& encoder, float value) {
     for (;;) {
         const float progress = encoder.GetProgress();

@@ -62,6 +62,13 @@ bool WaitForEnd(const CEncoder& encoder, std::chrono::seconds limit = std::chron
 // Waits until the job's progress passes the value; false when the job ended first.
 bool WaitForProgress(const CEncoder& encoder, float value);
 
+// Waits until the job's progress has stayed the same for `still` (a paused job's pass
+// under way has ended, however long it took) and gives that progress; false when it
+// still moved after `limit`.
+bool WaitForProgressToHold(const CEncoder& encoder, float& held,
+                           std::chrono::milliseconds still = std::chrono::milliseconds(1000),
+                           std::chrono::seconds limit = std::chrono::seconds(120));
+
 // Slows every conversion down (a 1 ms sleep per loop pass) while it exists, so that a
 // test can act inside a chosen piece or pass.
 class Slowly {

@@ -57,13 +57,43 @@ std::string MuxerFor(const std::string& options, const std::string& output) {
     return format != nullptr ? format->name : "";
 }
 
-std::pair<int, int> RequestedSize(const std::string& options) {
+// The generated sources: 160 x 120, 25 pictures a second, 1 s.
+constexpr int kSourceWidth = 160;
+constexpr int kSourceHeight = 120;
+constexpr int kSourceRate = 25;
+constexpr double kSourceSeconds = 1.0;
+
+// The pictures a profile's own values promise: the frame size of its "s" value ("0x0"
+// keeps the source's) and as many pictures as its "r" value or its disc target's
+// standard (NTSC: 30000/1001 a second) gives over the source's second, else every one
+// of the source's. A new rate that does not divide the source's gets a picture more or
+// less at the ends, as the pictures are repeated or dropped to it.
+struct PromisedPictures {
+    int width = kSourceWidth;
+    int height = kSourceHeight;
+    int64_t frames = kSourceRate;
+    int64_t slack = 0;
+};
+
+PromisedPictures Promised(const ConvertSetting& profile) {
+    PromisedPictures promised;
     int width = 0;
     int height = 0;
-    if (const size_t at = options.find("-s "); at != std::string::npos) {
-        std::sscanf(options.c_str() + at + 3, "%dx%d", &width, &height);
+    if (std::sscanf(ParameterValue(profile, "s").c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
+        height > 0) {
+        promised.width = width;
+        promised.height = height;
     }
-    return {width, height};
+    double rate = kSourceRate;
+    if (ParameterValue(profile, "target").rfind("ntsc-", 0) == 0) {
+        rate = 30000.0 / 1001.0;
+    }
+    if (const std::string r = ParameterValue(profile, "r"); !r.empty()) {
+        rate = std::stod(r);
+    }
+    promised.frames = std::lround(kSourceSeconds * rate);
+    promised.slack = rate == kSourceRate ? 0 : 1;
+    return promised;
 }
 
 // A DPG file: its header, and the two streams it holds cut out and probed against the
@@ -98,9 +128,10 @@ void CheckDpg(const ConvertSetting& profile, const std::string& output) {
     ASSERT_TRUE(video.opened);
     ASSERT_EQ(video.streams.size(), 1u);
     EXPECT_EQ(video.streams[0].codec, CodecWrittenBy(ParameterValue(profile, "vcodec")));
-    const auto [width, height] = RequestedSize(ComposeOptions(profile));
-    EXPECT_EQ(video.streams[0].width, width);
-    EXPECT_EQ(video.streams[0].height, height);
+    const PromisedPictures promised = Promised(profile);
+    EXPECT_EQ(video.streams[0].width, promised.width);
+    EXPECT_EQ(video.streams[0].height, promised.height);
+    EXPECT_NEAR(video.streams[0].packets, promised.frames, promised.slack);
     EXPECT_EQ(frames, static_cast<uint32_t>(video.streams[0].packets));
 }
 
@@ -147,7 +178,11 @@ const std::string& Source(const std::string& name) {
         std::map<std::string, std::string> made;
         for (const char* kind : {"bars", "prores"}) {
             ClipSpec spec;
-            spec.seconds = 1.0;
+            spec.width = kSourceWidth;
+            spec.height = kSourceHeight;
+            spec.fps_num = kSourceRate;
+            spec.fps_den = 1;
+            spec.seconds = kSourceSeconds;
             std::string file = "bars.mp4";
             if (std::string(kind) == "prores") {
                 spec.video_codec = "prores_ks";  // its first pixel format is yuv422p10le
@@ -191,11 +226,11 @@ void CheckOutput(const ProfileCase& c, const std::string& options, const std::st
     if (!vcodec.empty()) {
         EXPECT_EQ(video->codec, CodecWrittenBy(vcodec));
     }
-    const auto [width, height] = RequestedSize(ComposeOptions(c.profile));
-    if (width > 0 && height > 0) {
-        EXPECT_EQ(video->width, width);
-        EXPECT_EQ(video->height, height);
-    }
+    // Every picture of the source's second is there, at the profile's size.
+    const PromisedPictures promised = Promised(c.profile);
+    EXPECT_EQ(video->width, promised.width);
+    EXPECT_EQ(video->height, promised.height);
+    EXPECT_NEAR(video->packets, promised.frames, promised.slack);
     // Whatever the source, the pictures are 8-bit 4:2:0, which every player decodes.
     EXPECT_EQ(video->pixel_format, "yuv420p");
     if (video->codec == "h264" && !ParameterValue(c.profile, "profile").empty()) {
@@ -215,7 +250,7 @@ class ShippedProfilesJobTest : public JobTest, public ::testing::WithParamInterf
 TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     const ProfileCase& c = GetParam();
     const std::string& source = Source(c.source);
-    const std::string options = ApplyLetterbox(ComposeOptions(c.profile), 1, 160, 120);
+    const std::string options = ApplyLetterbox(ComposeOptions(c.profile), 1, kSourceWidth, kSourceHeight);
     const std::string output = Path("out." + c.profile.extname);
     SCOPED_TRACE(options);
     EncoderRegistry registry;
@@ -234,7 +269,7 @@ TEST_P(ShippedProfilesJobTest, ConvertsAsAJob) {
     if (c.profile.extname == "dpg") {
         CheckDpg(c.profile, output);
     } else {
-        CheckOutput(c, options, output, 1.0);
+        CheckOutput(c, options, output, kSourceSeconds);
     }
 }
 

@@ -81,8 +81,10 @@ TEST_F(TaskJobsTest, APausedJobResumesWhereItWasAndWritesOneFile) {
     manager_.PauseTasks({1});
     EXPECT_EQ(Task(1).state, kTaskPaused);
     EXPECT_EQ(Task(3).state, kTaskRunning);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pass under way ends
-    const float paused_at = registry_.FindEncoder(job)->GetProgress();
+    // The pass under way ends, however long that takes; then nothing moves.
+    float paused_at = 0.0f;
+    ASSERT_TRUE(WaitForProgressToHold(*registry_.FindEncoder(job), paused_at));
+    EXPECT_LT(paused_at, 100.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(registry_.FindEncoder(job)->GetProgress(), paused_at);
 

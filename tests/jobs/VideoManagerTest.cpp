@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vidmill::test {
@@ -225,7 +226,10 @@ TEST(CodecThreadsForJob, JobsTogetherShareTheCoresUnlessOneWouldEndUpAlone) {
 TEST_F(TaskManagerTest, JobsStartedTogetherShareTheCoresAndALoneJobDoesNot) {
     TaskLimit limit(2);
     const std::vector<int> ids = AddTasks(3);
-    const int shared = CodecThreadsForJob(1.0, {1.0, 1.0}, 2);
+    // Two jobs at once share this machine's cores: one thread each on 2 or 3 cores, 4 on
+    // 8, never fewer than one.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int shared = cores >= 4 ? cores / 2 : 1;
     manager_.StartTasks(dir_.folder(), ids);
     EXPECT_EQ(EncoderOf(1).codecThreads, shared);
     EXPECT_EQ(EncoderOf(2).codecThreads, shared);
@@ -540,7 +544,7 @@ TEST_F(TaskManagerTest, PrepareJobLetterboxesThePictureAsDisplayedAndKeepsDouble
 TEST(TaskSecondsLeft, GrowsFromTheElapsedTimeAndTheProgress) {
     EXPECT_EQ(TaskSecondsLeft(30000, 25.0f), 91);
     EXPECT_EQ(TaskSecondsLeft(30999, 25.0f), 91);
-    EXPECT_EQ(TaskSecondsLeft(10000, 0.0f), 100000 - 10 + 1);
+    EXPECT_EQ(TaskSecondsLeft(10000, 0.0f), 99991);  // no progress yet counts as 0.01 %
     EXPECT_EQ(TaskSecondsLeft(0, 50.0f), 1);
 }
 

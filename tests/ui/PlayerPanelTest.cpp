@@ -92,12 +92,20 @@ void PlayerPanelTest::clipOfFiftyNineSecondsRunsToItsLastWholeSecondAndStops() {
     QVERIFY(player.PositionTimerActive());
     // Close to the end, the timer follows the player to 58 s and stops it at 59 s.
     player.PositionSlider()->setValue(57);
+    QSignalSpy shown(player.PositionSlider(), &QAbstractSlider::valueChanged);
     QElapsedTimer sinceSeek;
     sinceSeek.start();
     player.OnPositionReleased();
     QTRY_COMPARE_WITH_TIMEOUT(player.State(), CPlayerWnd::kStopped, kPlayTimeoutMs);
-    // Not before the two held ticks and the two seconds left had passed.
-    QVERIFY(sinceSeek.elapsed() >= 2 * CPlayerWnd::kPositionTimerMs);
+    // Not before the two seconds left had passed: the slider showed 58 s last, then 0.
+    QVERIFY(sinceSeek.elapsed() >= 2000);
+    QStringList values;
+    for (const QList<QVariant>& change : shown) {
+        values.append(change.at(0).toString());
+    }
+    QVERIFY2(values.size() >= 2 && values.at(values.size() - 2) == QLatin1String("58") &&
+                 values.back() == QLatin1String("0"),
+             qPrintable(values.join(QLatin1Char(','))));
     QCOMPARE(player.PositionSlider()->value(), 0);
     QCOMPARE(player.TimeText(), QStringLiteral("00:00:00 / 00:00:59"));
     QVERIFY(!player.PositionTimerActive());
@@ -133,6 +141,8 @@ void PlayerPanelTest::slidersJumpToTheClickAndSeekHoldsForTwoTicks() {
 
     player.OnPlayPause();
     QTRY_VERIFY_WITH_TIMEOUT(!player.View()->Picture().isNull(), kPlayTimeoutMs);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
     const int released = slider->value();
     QVERIFY(released > 20);
@@ -141,13 +151,24 @@ void PlayerPanelTest::slidersJumpToTheClickAndSeekHoldsForTwoTicks() {
         player.OnPositionTimer();
         QCOMPARE(slider->value(), released);
     }
-    // The third follows the player, which got to the seek's place.
-    QTest::qWait(600);
+    // The player gets to the seek's place (the key picture at or before it; playback
+    // had only begun, far before it)...
     int64_t position = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(GetPlayerPosition(position) == 0 && position >= (released - 1) * int64_t{1000000},
+                             kPlayTimeoutMs);
+    // ... and has played on from there no longer than the test has waited.
+    QVERIFY2(position <= (released + 1) * int64_t{1000000} + sinceClick.elapsed() * 1000,
+             qPrintable(QStringLiteral("%1 us, %2 ms after a click at %3 s")
+                            .arg(position)
+                            .arg(sinceClick.elapsed())
+                            .arg(released)));
+    // The third tick follows the player (which may pass a whole second meanwhile).
     QCOMPARE(GetPlayerPosition(position), 0);
     player.OnPositionTimer();
-    QCOMPARE(slider->value(), static_cast<int>(position / 1000000));
-    QVERIFY(std::abs(slider->value() - released) <= 3);
+    int64_t after = 0;
+    QCOMPARE(GetPlayerPosition(after), 0);
+    QVERIFY2(slider->value() == position / 1000000 || slider->value() == after / 1000000,
+             qPrintable(QStringLiteral("slider %1, player %2 to %3 us").arg(slider->value()).arg(position).arg(after)));
     player.OnStop();
     QCOMPARE(player.State(), CPlayerWnd::kStopped);
 }

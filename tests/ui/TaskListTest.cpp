@@ -538,7 +538,7 @@ void TaskListTest::removingRowsRemovesTasks() {
 
 void TaskListTest::timeLeftAtZeroProgressIsLarge() {
     QCOMPARE(TaskSecondsLeft(30000, 25.0f), 91);
-    QCOMPARE(TaskSecondsLeft(30000, 0.0f), 30 * 10000 - 30 + 1);
+    QCOMPARE(TaskSecondsLeft(30000, 0.0f), 299971);  // as if 0.01 % were done
 }
 
 }  // namespace vidmill

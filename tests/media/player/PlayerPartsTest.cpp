@@ -174,10 +174,14 @@ TEST(PacketQueueTest, EndIsHandledUntilTheQueueIsFlushedOrFilledAgain) {
 
 TEST(PacketQueueTest, AbortWakesAWaitingReader) {
     PacketQueue queue;
+    std::promise<void> asking;
     auto reader = std::async(std::launch::async, [&] {
         PacketQueue::Entry entry;
+        asking.set_value();
         return queue.Get(entry, true);
     });
+    // Counted from the call, however late the reader's thread got to run.
+    asking.get_future().wait();
     EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     queue.Abort();
     EXPECT_FALSE(reader.get());

@@ -18,7 +18,7 @@ struct BadInput {
     const char* name;
     std::string (*make)(const TempDir& dir);  // the file to play
     int64_t seek_us;                          // a seek after the start; -1 for none
-    const char* message;                      // expected on standard error; "" for any
+    const char* message;                      // expected on standard error; nullptr: nothing at all
 };
 
 std::string Missing(const TempDir& dir) { return (dir / "missing.mp4").string(); }
@@ -68,7 +68,11 @@ TEST_P(PlayerBadInputTest, PositionStopsAdvancingAndTheStopIsInTime) {
     EXPECT_TRUE(WaitUntil(settled, kPlayLimit));
     EXPECT_TRUE(StopPlayer());
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(input.message), std::string::npos) << errors;
+    if (input.message == nullptr) {
+        EXPECT_EQ(errors, "");  // a file that just ends, or a seek past its end, is no error
+    } else {
+        EXPECT_NE(errors.find(input.message), std::string::npos) << errors;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInput{"Missing", Missing, -1, "No such file or directory"},
                       BadInput{"Garbage", Garbage, -1, "garbage.avi: "},
                       BadInput{"NoAudioOrVideo", SubtitlesOnly, -1, "only.srt: could not open codecs"},
-                      BadInput{"EndsEarly", EndsEarly, -1, ""},
-                      BadInput{"SeekPastTheEnd", Whole, 60000000, ""}),
+                      BadInput{"EndsEarly", EndsEarly, -1, nullptr},
+                      BadInput{"SeekPastTheEnd", Whole, 60000000, nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A sink that stops the player's thread inside ShowPicture until released.
