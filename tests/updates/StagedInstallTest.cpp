@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "UpdateFixtures.h"
+#include "PackageExtract.h"
 #include "UpdaterRun.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,38 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         EXPECT_EQ(scene.Runs(1), std::vector<std::string>{"-deleteupdate state 0"});
         scene.ExpectSettled("5.6");
         EXPECT_FALSE(fs::exists(scene.program / "update"));
+    }
+}
+
+TEST(StagedInstallTest, APackageBeyondTheLimitsLeavesTheOldVersion) {
+    std::vector<test::ArchiveItem> many;
+    for (size_t i = 0; i < kMaxPackageEntries; ++i) {
+        many.push_back({"many/" + std::to_string(i), ""});
+    }
+    struct Case {
+        const char* name;
+        std::vector<test::ArchiveItem> extra;
+        std::uint64_t declared;  // the size "huge.bin" claims, 0 for none
+    };
+    const Case cases[] = {
+        {"too many entries", many, 0},
+        {"a small package declaring more than the cap", {{"huge.bin", std::string(16, 'h')}},
+         static_cast<std::uint64_t>(kMaxUnpackedBytes) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallScene scene(c.extra);
+        if (c.declared != 0) {
+            const fs::path package = scene.program / "update" / "update.mar";
+            std::vector<test::ArchiveItem> items{{"version.txt", "5.7"}, c.extra.front()};
+            WriteFileBytes(package, test::DeclareTarSize(test::WriteArchive(package, test::ArchiveFormat::kTar, items),
+                                                         "huge.bin", c.declared));
+        }
+        EXPECT_EQ(RunToEnd(scene.UpdaterArgs(UPDATER_PROGRAM), scene.program), kUpdaterNotInstalled);
+        EXPECT_EQ(scene.Runs(1), std::vector<std::string>{"-deleteupdate state 0"});
+        scene.ExpectSettled("5.6");
+        EXPECT_FALSE(fs::exists(scene.program / "many"));
+        EXPECT_FALSE(fs::exists(scene.program / "huge.bin"));
     }
 }
 
