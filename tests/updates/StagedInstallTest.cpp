@@ -240,6 +240,37 @@ TEST(StagedInstallTest, APackageBeyondTheLimitsLeavesTheOldVersion) {
     }
 }
 
+TEST(StagedInstallTest, ArgumentsLongerThan1024CharactersAreRefused) {
+    const std::string longest(1024, 'o');
+    struct Case {
+        size_t at;          // the argument made long, after the updater's name
+        std::string value;  // what it becomes
+        int status;
+    };
+    const Case cases[] = {
+        {0, "/" + std::string(1024, 'u'), kUpdaterBadArguments},
+        {2, "/" + std::string(1024, 'p'), kUpdaterBadArguments},
+        {3, std::string(1025, 'v'), kUpdaterBadArguments},
+        {5, "-" + longest, kUpdaterBadArguments},
+        {5, "-" + longest.substr(1), kUpdaterInstalled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " of " + std::to_string(c.value.size()));
+        InstallScene scene;
+        std::vector<std::string> args = scene.UpdaterArgs(UPDATER_PROGRAM);
+        args[c.at + 1] = c.value;
+        EXPECT_EQ(RunToEnd(args, scene.program), c.status);
+        if (c.status == kUpdaterBadArguments) {
+            EXPECT_EQ(scene.Version(), "5.6");
+            EXPECT_TRUE(fs::exists(scene.program / "update" / "update.mar"));
+            EXPECT_TRUE(scene.Runs(0).empty());
+        } else {
+            EXPECT_EQ(scene.Runs(1).size(), 1u);
+            scene.ExpectSettled("5.7");
+        }
+    }
+}
+
 TEST(StagedInstallTest, ADamagedEntryLeavesTheOldVersion) {
     InstallScene scene;
     // A last entry whose stored bytes no longer match its checksum.
