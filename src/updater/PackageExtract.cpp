@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -259,11 +260,31 @@ bool IsReserved(const std::string& name, const std::vector<std::string>& reserve
                        [&first](const std::string& r) { return EqualsIgnoreCase(first.string(), r); });
 }
 
+std::string TooManyEntries(const ExtractLimits& limits) {
+    return "the package has more than " + std::to_string(limits.entries) + " entries";
+}
+
+std::string TooManyBytes(const ExtractLimits& limits) {
+    return "the package unpacks to more than " + std::to_string(limits.bytes) + " bytes";
+}
+
 bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path& folder,
-                  const std::vector<std::string>& reserved, std::string& error) {
+                  const std::vector<std::string>& reserved, const ExtractLimits& limits, std::string& error) {
     std::vector<EntryInfo> entries;
     Links links(folder);
+    std::int64_t declared = 0;
     const bool read = ForEachEntry(file, error, [&](archive*, archive_entry* entry) {
+        if (entries.size() >= limits.entries) {
+            error = TooManyEntries(limits);
+            return false;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+            declared += std::min<std::int64_t>(archive_entry_size(entry), limits.bytes + 1);
+            if (declared > limits.bytes) {
+                error = TooManyBytes(limits);
+                return false;
+            }
+        }
         const char* name = archive_entry_pathname(entry);
         const char* hardlink = archive_entry_hardlink(entry);
         const char* symlink = archive_entry_symlink(entry);
@@ -291,17 +312,36 @@ bool CheckEntries(const std::filesystem::path& file, const std::filesystem::path
                                [&](const EntryInfo& entry) { return EntryAllowed(entry, links, error); });
 }
 
-bool CopyData(archive* reader, archive* writer) {
+// Copies an entry's bytes, counting them into unpacked; false once that passes the
+// limit (a package may declare less than it holds).
+bool CopyData(archive* reader, archive* writer, std::int64_t& unpacked, const ExtractLimits& limits,
+              std::string& error) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     int status = ARCHIVE_OK;
     while ((status = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+        unpacked += static_cast<std::int64_t>(size);
+        if (unpacked > limits.bytes) {
+            error = TooManyBytes(limits);
+            return false;
+        }
         if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
             return false;
         }
     }
     return status == ARCHIVE_EOF;
+}
+
+// Files are executable for everyone or for no one, folders open to all; only the owner
+// writes, and no set-id or sticky bit is kept. Links keep theirs (they are not used).
+void NormaliseMode(archive_entry* entry) {
+    const mode_t type = archive_entry_filetype(entry);
+    if (type == AE_IFDIR) {
+        archive_entry_set_perm(entry, 0755);
+    } else if (type == AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0111) != 0 ? 0755 : 0644);
+    }
 }
 
 // What was written for an entry, checked again once the whole package is out.
@@ -320,7 +360,8 @@ WrittenEntry Written(archive_entry* entry) {
 }
 
 bool WriteEntries(const std::filesystem::path& file, std::vector<WrittenEntry>& written, std::string& error,
-                  const std::function<void()>& afterEntry) {
+                  const std::function<void()>& afterEntry, const ExtractLimits& limits) {
+    std::int64_t unpacked = 0;
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!writer) {
         error = "out of memory";
@@ -329,13 +370,18 @@ bool WriteEntries(const std::filesystem::path& file, std::vector<WrittenEntry>& 
     archive_write_disk_set_options(writer.get(), kExtractFlags);
     archive_write_disk_set_standard_lookup(writer.get());
     const bool complete = ForEachEntry(file, error, [&](archive* reader, archive_entry* entry) {
-        if (archive_write_header(writer.get(), entry) == ARCHIVE_OK && CopyData(reader, writer.get()) &&
+        NormaliseMode(entry);
+        if (archive_write_header(writer.get(), entry) == ARCHIVE_OK &&
+            CopyData(reader, writer.get(), unpacked, limits, error) &&
             archive_write_finish_entry(writer.get()) == ARCHIVE_OK) {
             written.push_back(Written(entry));
             if (afterEntry) {
                 afterEntry();
             }
             return true;
+        }
+        if (unpacked > limits.bytes) {
+            return false;
         }
         std::string why = ArchiveError(writer.get(), "");
         if (why.empty()) {
@@ -372,10 +418,11 @@ bool VerifyWritten(const std::filesystem::path& folder, const std::vector<Writte
 }  // namespace
 
 bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem::path& folder, std::string& error,
-                    const std::function<void()>& afterEntry, const std::vector<std::string>& reserved) {
+                    const std::function<void()>& afterEntry, const std::vector<std::string>& reserved,
+                    const ExtractLimits& limits) {
     const Utf8Names names;
     const std::filesystem::path absolute = std::filesystem::absolute(archive);
-    if (!CheckEntries(absolute, folder, reserved, error)) {
+    if (!CheckEntries(absolute, folder, reserved, limits, error)) {
         return false;
     }
     std::vector<WrittenEntry> written;
@@ -385,7 +432,7 @@ bool ExtractPackage(const std::filesystem::path& archive, const std::filesystem:
             error = "cannot enter " + folder.string();
             return false;
         }
-        if (!WriteEntries(absolute, written, error, afterEntry)) {
+        if (!WriteEntries(absolute, written, error, afterEntry, limits)) {
             return false;
         }
     }

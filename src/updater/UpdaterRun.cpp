@@ -19,6 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// No argument the program gives is anywhere near this long.
+constexpr size_t kMaxArgumentChars = 1024;
+
+// Why the arguments cannot be used, or empty when they can.
+std::string ArgumentsProblem(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].size() > kMaxArgumentChars) {
+            return "argument " + std::to_string(i + 1) + " is longer than " + std::to_string(kMaxArgumentChars) +
+                   " characters";
+        }
+    }
+    return {};
+}
+
 bool ParseProcessId(std::string_view text, int& pid) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
     return ec == std::errc() && end == text.data() + text.size() && pid > 0;
@@ -55,6 +69,10 @@ std::string AsFolder(std::string folder) {
 }  // namespace
 
 int RunUpdater(const std::vector<std::string>& args, const InstallStepHook& step) {
+    if (const std::string problem = ArgumentsProblem(args); !problem.empty()) {
+        std::fprintf(stderr, "updater.exe: %s\n", problem.c_str());
+        return kUpdaterBadArguments;
+    }
     int pid = 0;
     if (args.size() < 4 || !ParseProcessId(args[1], pid) || fs::path(args[3]).has_parent_path() || args[3].empty()) {
         std::fprintf(stderr, "usage: updater.exe UPDATE_FOLDER PROCESS_ID PROGRAM_FOLDER PROGRAM_FILE [OPTION...]\n");

@@ -24,7 +24,8 @@ enum UpdaterStatus : int {
 // confirm its start. When the package cannot be staged, the swap fails or the new
 // program does not start, the old folder is swapped back (or never left) and the old
 // program is restarted with "-deleteupdate" alone. The old folder is removed once the
-// new program has started. step is told of each point passed.
+// new program has started. step is told of each point passed. Arguments longer than
+// 1024 characters are refused (kUpdaterBadArguments) before anything is done.
 int RunUpdater(const std::vector<std::string>& args, const InstallStepHook& step = {});
 
 }  // namespace vidmill

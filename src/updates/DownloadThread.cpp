@@ -27,9 +27,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-constexpr long kConnectTimeoutSeconds = 30;
-// A transfer slower than one byte per second for this long has stalled.
-constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 5;
 
 void InitCurlOnce() {
@@ -47,6 +44,9 @@ int MapFailure(CURL* curl, CURLcode code) {
     if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
         return kDownloadNotFound;
     }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        return kDownloadStalled;
+    }
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -59,8 +59,9 @@ int MapFailure(CURL* curl, CURLcode code) {
 
 }  // namespace
 
-DownloadThread::DownloadThread(std::string url, std::filesystem::path target, IDownloadObserver& observer)
-    : url_(std::move(url)), target_(std::move(target)), observer_(observer) {
+DownloadThread::DownloadThread(std::string url, std::filesystem::path target, IDownloadObserver& observer,
+                               std::int64_t maxBytes, const TransferLimits& limits)
+    : url_(std::move(url)), target_(std::move(target)), observer_(observer), maxBytes_(maxBytes), limits_(limits) {
     InitCurlOnce();
     SetThreadName("update download");
 }
@@ -76,12 +77,19 @@ void DownloadThread::Run() {
     const auto start = std::chrono::steady_clock::now();
     const int result = Transfer();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    result_.store(result);
     observer_.OnDownloadComplete(result, elapsed.count());
 }
 
 size_t DownloadThread::WriteData(char* data, size_t size, size_t count, void* self) {
     auto* thread = static_cast<DownloadThread*>(self);
     if (thread->abort_.load()) {
+        return 0;
+    }
+    // Refused before it is written: the file never holds more than the limit.
+    thread->received_ += static_cast<std::int64_t>(size * count);
+    if (thread->received_ > thread->maxBytes_) {
+        thread->tooLarge_ = true;
         return 0;
     }
     const size_t written = std::fwrite(data, size, count, thread->out_) * size;
@@ -110,6 +118,7 @@ int DownloadThread::Transfer() {
     std::filesystem::path partial = target_;
     partial += ".part";
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
+    char failure[CURL_ERROR_SIZE] = "";  // outlives the handle that writes it
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
     if (headers) {
@@ -131,9 +140,10 @@ int DownloadThread::Transfer() {
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vidmill");
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits_.seconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits_.bytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits_.seconds);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, failure);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DownloadThread::WriteData);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &DownloadThread::OnProgress);
@@ -153,7 +163,10 @@ int DownloadThread::Transfer() {
     // ends in CURLE_ABORTED_BY_CALLBACK and is a failure.
     if (abort_.load()) {
         result = kDownloadAborted;
+    } else if (tooLarge_) {
+        result = kDownloadTooLarge;
     } else if (code != CURLE_OK) {
+        failureText_ = failure[0] != '\0' ? failure : curl_easy_strerror(code);
         result = MapFailure(handle, code);
     } else if (!written) {
         result = kDownloadFailed;

@@ -16,6 +16,15 @@ enum DownloadResult : int {
     kDownloadFailed = 1,
     kDownloadNotFound = 2,  // no such host, or the server has no such file
     kDownloadAborted = 3,
+    kDownloadTooLarge = 4,  // more bytes came than the download may have
+    kDownloadStalled = 5,   // the transfer went slower than TransferLimits allow
+};
+
+// When a transfer counts as stalled: slower than bytesPerSecond for seconds on end
+// (also while connecting or waiting for the first byte).
+struct TransferLimits {
+    long seconds = 30;
+    long bytesPerSecond = 64;
 };
 
 // Told about a download's progress and end; both run on the download thread.
@@ -30,10 +39,12 @@ public:
 // Downloads one URL into one file on a thread of its own. The file appears under its
 // name only when the transfer succeeded. Caches are bypassed, certificates checked,
 // redirects followed within the URL's scheme, and plain http is refused unless every
-// connection goes to a loopback address.
+// connection goes to a loopback address. A download is refused once more than maxBytes
+// arrive (whatever length the server announced), and ended when it stalls.
 class DownloadThread : public CThread {
 public:
-    DownloadThread(std::string url, std::filesystem::path target, IDownloadObserver& observer);
+    DownloadThread(std::string url, std::filesystem::path target, IDownloadObserver& observer, std::int64_t maxBytes,
+                   const TransferLimits& limits);
     ~DownloadThread() override;
 
     // Sets the abort flag and waits for the thread to end; the transfer stops at its
@@ -43,6 +54,11 @@ public:
     // The size and digests of the bytes received, computed as they arrive; read them
     // once the thread has reported its end.
     const PackageDigests& digests() const { return digests_; }
+    // How the download ended (a DownloadResult), -1 until the thread reports its end.
+    int result() const { return result_.load(); }
+    // Why a failed download failed, in the network library's words; read it once the
+    // thread has reported its end.
+    const std::string& failureText() const { return failureText_; }
 
 protected:
     void Run() override;
@@ -55,12 +71,18 @@ private:
     const std::string url_;
     const std::filesystem::path target_;
     IDownloadObserver& observer_;
+    const std::int64_t maxBytes_;
+    const TransferLimits limits_;
+    std::atomic<int> result_{-1};
     std::atomic<bool> abort_{false};  // set by the owner's thread, read by the transfer
     std::FILE* out_ = nullptr;        // download thread only
     std::int64_t lastDone_ = -1;      // download thread only
     std::int64_t lastExpected_ = -1;  // download thread only
+    std::int64_t received_ = 0;       // download thread only
+    bool tooLarge_ = false;           // download thread only
     StreamDigest digest_;             // download thread only
     PackageDigests digests_;          // written by the download thread before it reports its end
+    std::string failureText_;         // likewise
 };
 
 }  // namespace vidmill

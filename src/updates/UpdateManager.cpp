@@ -31,26 +31,56 @@ bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now) {
 }
 
 UpdateManager::UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host,
-                             std::string releaseKey)
-    : settings_(settings), programFolder_(std::move(programFolder)), host_(host), releaseKey_(std::move(releaseKey)) {}
+                             std::string releaseKey, const TransferLimits& limits)
+    : settings_(settings),
+      programFolder_(std::move(programFolder)),
+      host_(host),
+      releaseKey_(std::move(releaseKey)),
+      limits_(limits) {}
 
 UpdateManager::~UpdateManager() { StopDownload(); }
 
 std::string UpdateManager::updateFolder() const { return UpdateFolder(programFolder_); }
 
-void UpdateManager::StopDownload() { download_.reset(); }
+void UpdateManager::StopDownload() {
+    if (!download_) {
+        return;
+    }
+    download_.reset();
+    if (state_ == kUpdateChecking || state_ == kUpdateDownloading) {
+        WriteLog("Update: the %s was aborted\n", state_ == kUpdateChecking ? "check" : "download");
+        fetchingSignature_ = false;
+        state_ = kUpdateCancelled;
+        failure_ = "aborted";
+    }
+}
 
 void UpdateManager::StartUpdateCheck() {
-    if (state_ != kUpdateIdle || !IsRegularFile(programFolder_ + kUpdaterName)) {
+    if (state_ == kUpdateIdle) {
+        BeginCheck();
+    }
+}
+
+void UpdateManager::CheckNow() {
+    if (state_ != kUpdateChecking && state_ != kUpdateOffered && state_ != kUpdateDownloading &&
+        state_ != kUpdateVerified) {
+        BeginCheck();
+    }
+}
+
+void UpdateManager::BeginCheck() {
+    if (!IsRegularFile(programFolder_ + kUpdaterName)) {
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(updateFolder(), ec);
     failure_.clear();
     fetchingSignature_ = false;
-    state_ = StartDownload(settings_.updateserver + kServerDescriptionName, updateFolder() + kDescriptionName)
-                 ? kUpdateChecking
-                 : kUpdateError;
+    state_ = kUpdateChecking;
+    if (!StartDownload(settings_.updateserver + kServerDescriptionName, updateFolder() + kDescriptionName,
+                       kMaxDescriptionBytes)) {
+        Fail(kUpdateError, "the check could not be started");
+    }
 }
 
 void UpdateManager::Fail(int state, std::string reason) {
@@ -59,10 +89,34 @@ void UpdateManager::Fail(int state, std::string reason) {
     WriteLog("Update: %s\n", failure_.c_str());
 }
 
-bool UpdateManager::StartDownload(const std::string& url, const std::filesystem::path& target) {
+void UpdateManager::FailDownload(int result, const char* what, std::int64_t maxBytes) {
+    switch (result) {
+    case kDownloadAborted:
+        state_ = kUpdateCancelled;
+        failure_ = "aborted";
+        return;
+    case kDownloadTooLarge:
+        Fail(kUpdateError, std::string(what) + " is larger than " + std::to_string(maxBytes) + " bytes");
+        return;
+    case kDownloadStalled:
+        Fail(kUpdateNetError, "the server stopped sending " + std::string(what) + " (under " +
+                                  std::to_string(limits_.bytesPerSecond) + " bytes a second for " +
+                                  std::to_string(limits_.seconds) + " s)");
+        return;
+    case kDownloadNotFound:
+        Fail(kUpdateNetError, std::string(what) + " was not found: " + downloadFailure_);
+        return;
+    default:
+        Fail(kUpdateNetError, std::string(what) + " could not be downloaded: " +
+                                  (downloadFailure_.empty() ? "the address is not allowed" : downloadFailure_));
+        return;
+    }
+}
+
+bool UpdateManager::StartDownload(const std::string& url, const std::filesystem::path& target, std::int64_t maxBytes) {
     done_.store(0);
     expected_.store(0);
-    download_ = std::make_unique<DownloadThread>(url, target, static_cast<IDownloadObserver&>(*this));
+    download_ = std::make_unique<DownloadThread>(url, target, static_cast<IDownloadObserver&>(*this), maxBytes, limits_);
     if (!download_->Start()) {
         download_.reset();
         return false;
@@ -70,11 +124,14 @@ bool UpdateManager::StartDownload(const std::string& url, const std::filesystem:
     return true;
 }
 
-void UpdateManager::OnDownloadFinished(int result) {
-    if (download_) {
-        received_ = download_->digests();
+void UpdateManager::OnDownloadFinished(int) {
+    if (!download_ || download_->result() < 0) {
+        return;
     }
-    StopDownload();
+    const int result = download_->result();
+    received_ = download_->digests();
+    downloadFailure_ = download_->failureText();
+    download_.reset();
     if (state_ == kUpdateChecking && fetchingSignature_) {
         OnSignatureFetched(result);
     } else if (state_ == kUpdateChecking) {
@@ -86,22 +143,26 @@ void UpdateManager::OnDownloadFinished(int result) {
 
 void UpdateManager::OnDescriptionFetched(int result) {
     if (result != kDownloadOk) {
-        state_ = kUpdateNetError;
+        FailDownload(result, "the update description", kMaxDescriptionBytes);
         return;
     }
     fetchingSignature_ = true;
     const std::filesystem::path description = updateFolder() + kDescriptionName;
-    if (!StartDownload(settings_.updateserver + kServerSignatureName, SignatureFileOf(description))) {
-        state_ = kUpdateError;
+    if (!StartDownload(settings_.updateserver + kServerSignatureName, SignatureFileOf(description),
+                       kMaxSignatureBytes)) {
+        Fail(kUpdateError, "the signature download could not be started");
     }
 }
 
 void UpdateManager::OnSignatureFetched(int result) {
     fetchingSignature_ = false;
     const std::string description = updateFolder() + kDescriptionName;
+    if (result == kDownloadNotFound) {
+        Fail(kUpdateError, "the update description comes without its signature");
+        return;
+    }
     if (result != kDownloadOk) {
-        Fail(result == kDownloadNotFound ? kUpdateError : kUpdateNetError,
-             "the update description comes without its signature");
+        FailDownload(result, "the update description's signature", kMaxSignatureBytes);
         return;
     }
     std::string reason;
@@ -128,21 +189,20 @@ void UpdateManager::OnSignatureFetched(int result) {
 void UpdateManager::StartPackageDownload() {
     package_ = LocalPackagePath(updateFolder(), offer_.packageUri);
     if (!package_) {
-        state_ = kUpdateError;
+        Fail(kUpdateError, "the package's name " + offer_.packageUri + " leaves the update folder");
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(package_->parent_path(), ec);
-    state_ = StartDownload(settings_.updateserver + offer_.packageUri, *package_) ? kUpdateDownloading : kUpdateError;
+    state_ = kUpdateDownloading;
+    if (!StartDownload(settings_.updateserver + offer_.packageUri, *package_, offer_.packageSize)) {
+        Fail(kUpdateError, "the package download could not be started");
+    }
 }
 
 void UpdateManager::OnPackageFetched(int result) {
-    if (result == kDownloadAborted) {
-        state_ = kUpdateCancelled;
-        return;
-    }
     if (result != kDownloadOk) {
-        state_ = kUpdateNetError;
+        FailDownload(result, "the package", offer_.packageSize);
         return;
     }
     if (!DigestsMatch(received_, offer_.packageSize, offer_.packageSha256, offer_.packageMd5)) {
@@ -166,7 +226,7 @@ void UpdateManager::InstallPackage() {
     if (started) {
         host_.RequestClose();
     } else {
-        state_ = kUpdateError;
+        Fail(kUpdateError, offer_.fullSetup ? "the setup program could not be started" : "the updater could not be started");
     }
 }
 

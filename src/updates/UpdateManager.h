@@ -30,19 +30,26 @@ bool IsUpdateCheckDue(const UpdateSettings& settings, std::int64_t now);
 // thread of its own and reports through the host.
 class UpdateManager : private IDownloadObserver {
 public:
-    // releaseKey: the key descriptions must be signed with; tests give a throwaway one.
+    // releaseKey: the key descriptions must be signed with; tests give a throwaway one,
+    // and shorter stall limits.
     UpdateManager(UpdateSettings& settings, std::string programFolder, IUpdateHost& host,
-                  std::string releaseKey = kReleasePublicKey);
+                  std::string releaseKey = kReleasePublicKey, const TransferLimits& limits = {});
     ~UpdateManager() override;
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
 
-    // Starts fetching the description; only while idle, and only when the updater
-    // exists in the program folder (without it checking is silently off).
+    // Starts fetching the description; only while idle (the automatic check runs once),
+    // and only when the updater exists in the program folder (without it checking is
+    // silently off).
     void StartUpdateCheck();
-    // The main window's handler of kMsgUpdateFinished.
+    // The user's "Check now": starts a check again once the last one has ended, however
+    // it ended (but not while a verified package waits to be installed).
+    void CheckNow();
+    // The main window's handler of kMsgUpdateFinished. A report that does not come from
+    // the running download (one aborted before) is left alone.
     void OnDownloadFinished(int result);
-    // Aborts a running download and waits for its thread (used at exit).
+    // Aborts a running check or download and waits for its thread (at exit, or the
+    // user's Abort); the procedure ends as cancelled.
     void StopDownload();
 
     int state() const { return state_; }
@@ -58,9 +65,12 @@ private:
     void OnDescriptionFetched(int result);
     void OnSignatureFetched(int result);
     void OnPackageFetched(int result);
+    void BeginCheck();
     void StartPackageDownload();
-    bool StartDownload(const std::string& url, const std::filesystem::path& target);
+    bool StartDownload(const std::string& url, const std::filesystem::path& target, std::int64_t maxBytes);
     void Fail(int state, std::string reason);
+    // Fails for a download that did not end well; what names what was downloaded.
+    void FailDownload(int result, const char* what, std::int64_t maxBytes);
     void InstallPackage();
 
     void OnDownloadProgress(std::int64_t done, std::int64_t expected) override;
@@ -70,6 +80,7 @@ private:
     const std::string programFolder_;
     IUpdateHost& host_;
     const std::string releaseKey_;
+    const TransferLimits limits_;
     // Everything below but the byte counts belongs to the user-interface thread.
     int state_ = kUpdateIdle;
     UpdateOffer offer_;
@@ -77,6 +88,7 @@ private:
     std::string failure_;
     std::optional<std::filesystem::path> package_;
     PackageDigests received_;  // of the last download, taken when it ended
+    std::string downloadFailure_;  // likewise, the network library's words
     std::unique_ptr<DownloadThread> download_;
     std::atomic<std::int64_t> done_{0};      // written by the download thread
     std::atomic<std::int64_t> expected_{0};  // written by the download thread

@@ -139,6 +139,64 @@ TEST_P(ExtractPackageTest, DamagedOrMissingPackagesFail) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_P(ExtractPackageTest, ModesComeOutAsAProgramNeedsThem) {
+    struct Case {
+        ArchiveItem item;
+        std::filesystem::perms mode;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {{"setuid", "x", ArchiveItem::kFile, 04755}, static_cast<perms>(0755)},
+        {{"setgid-open", "x", ArchiveItem::kFile, 02777}, static_cast<perms>(0755)},
+        {{"owner-exec", "x", ArchiveItem::kFile, 0700}, static_cast<perms>(0755)},
+        {{"world-writable", "x", ArchiveItem::kFile, 0666}, static_cast<perms>(0644)},
+        {{"setuid-not-exec", "x", ArchiveItem::kFile, 04646}, static_cast<perms>(0644)},
+        {{"owner-only", "x", ArchiveItem::kFile, 0600}, static_cast<perms>(0644)},
+        {{"sticky-open/", "", ArchiveItem::kFolder, 01777}, static_cast<perms>(0755)},
+        {{"setgid-folder/", "", ArchiveItem::kFolder, 02775}, static_cast<perms>(0755)},
+    };
+    std::vector<ArchiveItem> items;
+    for (const Case& c : cases) {
+        items.push_back(c.item);
+    }
+    std::string error;
+    ASSERT_TRUE(ExtractPackage(Package(items), program.path(), error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.name);
+        const auto mode = std::filesystem::status(program / c.item.name).permissions() & perms::mask;
+        EXPECT_EQ(static_cast<unsigned>(mode), static_cast<unsigned>(c.mode));
+    }
+}
+
+TEST_P(ExtractPackageTest, RefusesPackagesBeyondTheLimits) {
+    const ExtractLimits limits{4, 64 * 1024};
+    const std::string half(limits.bytes / 2, 'a');
+    struct Case {
+        const char* name;
+        std::vector<ArchiveItem> items;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as many entries as allowed", {{"a", "x"}, {"b", "x"}, {"c/", "", ArchiveItem::kFolder}, {"c/d", "x"}}, false},
+        {"one entry more", {{"a", "x"}, {"b", "x"}, {"c/", "", ArchiveItem::kFolder}, {"c/d", "x"}, {"e", ""}}, true},
+        {"as many bytes as allowed", {{"a", half}, {"b", half}}, false},
+        {"one byte more", {{"a", half}, {"b", half + "b"}}, true},
+        // A small archive that unpacks far beyond the limit.
+        {"a bomb", {{"zeros", std::string(64 * limits.bytes, '\0')}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir target;
+        const std::filesystem::path file = Package(c.items);
+        std::string error;
+        EXPECT_EQ(ExtractPackage(file, target.path(), error, {}, {}, limits), !c.refused) << error;
+        if (c.refused) {
+            EXPECT_NE(error.find("the package "), std::string::npos) << error;
+            EXPECT_TRUE(std::filesystem::is_empty(target.path()));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExtractPackageTest, ::testing::Values(ArchiveFormat::kZip, ArchiveFormat::kTarGz),
                          [](const auto& format) { return test::FormatName(format.param); });
 

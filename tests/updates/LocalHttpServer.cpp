@@ -71,6 +71,11 @@ void LocalHttpServer::Serve(const std::string& path, std::string body) {
     routes_[path] = Route{200, std::move(body), {}, std::string::npos};
 }
 
+void LocalHttpServer::Stream(const std::string& path, std::string chunk, int intervalMs) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{200, std::move(chunk), {}, std::string::npos, intervalMs};
+}
+
 void LocalHttpServer::Redirect(const std::string& path, std::string location) {
     std::lock_guard lock(mutex_);
     routes_[path] = Route{302, {}, std::move(location), std::string::npos};
@@ -139,6 +144,12 @@ void LocalHttpServer::Answer(int client) {
     if (!route.location.empty()) {
         response += "Location: " + route.location + "\r\n";
     }
+    if (route.repeatMs >= 0) {
+        if (SendAll(client, response + "Connection: close\r\n\r\n")) {
+            Repeat(client, route);
+        }
+        return;
+    }
     response += "Content-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
     response += route.body.substr(0, route.sent);
     if (!SendAll(client, response) || route.sent == std::string::npos) {
@@ -147,6 +158,19 @@ void LocalHttpServer::Answer(int client) {
     // A stalled answer: wait for the client to give up (it closes, recv gives 0).
     while (!stop_.load()) {
         if (Readable(client, kPollMs) && recv(client, buffer, sizeof buffer, 0) <= 0) {
+            return;
+        }
+    }
+}
+
+void LocalHttpServer::Repeat(int client, const Route& route) const {
+    char buffer[256];
+    while (!stop_.load()) {
+        // The pause doubles as a look for the client's going away.
+        if (Readable(client, route.repeatMs) && recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0) {
+            return;
+        }
+        if (!SendAll(client, route.body)) {
             return;
         }
     }

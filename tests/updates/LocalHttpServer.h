@@ -26,6 +26,10 @@ public:
     // Announces the whole body but sends only its first `sent` bytes, then holds the
     // connection until the client goes away or the server stops.
     void Stall(const std::string& path, std::string body, size_t sent);
+    // Sends the chunk again and again, waiting intervalMs before each, without
+    // announcing a length, until the client goes away or the server stops: an endless
+    // body (interval 0) or a trickle.
+    void Stream(const std::string& path, std::string chunk, int intervalMs);
     // The head (request line and headers) of every request received so far.
     std::vector<std::string> Requests() const;
     // How many connections reached the server so far, those still waiting to be
@@ -38,10 +42,12 @@ private:
         std::string body;
         std::string location;
         size_t sent = std::string::npos;  // npos: the whole body
+        int repeatMs = -1;                // 0 or more: the body is a chunk sent again after this pause
     };
 
     void Loop();
     void Answer(int client);
+    void Repeat(int client, const Route& route) const;
 
     std::string address_;
     int listener_ = -1;

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "UpdateFixtures.h"
+#include "PackageExtract.h"
 #include "UpdaterRun.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,69 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         EXPECT_EQ(scene.Runs(1), std::vector<std::string>{"-deleteupdate state 0"});
         scene.ExpectSettled("5.6");
         EXPECT_FALSE(fs::exists(scene.program / "update"));
+    }
+}
+
+TEST(StagedInstallTest, APackageBeyondTheLimitsLeavesTheOldVersion) {
+    std::vector<test::ArchiveItem> many;
+    for (size_t i = 0; i < kMaxPackageEntries; ++i) {
+        many.push_back({"many/" + std::to_string(i), ""});
+    }
+    struct Case {
+        const char* name;
+        std::vector<test::ArchiveItem> extra;
+        std::uint64_t declared;  // the size "huge.bin" claims, 0 for none
+    };
+    const Case cases[] = {
+        {"too many entries", many, 0},
+        {"a small package declaring more than the cap", {{"huge.bin", std::string(16, 'h')}},
+         static_cast<std::uint64_t>(kMaxUnpackedBytes) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallScene scene(c.extra);
+        if (c.declared != 0) {
+            const fs::path package = scene.program / "update" / "update.mar";
+            std::vector<test::ArchiveItem> items{{"version.txt", "5.7"}, c.extra.front()};
+            WriteFileBytes(package, test::DeclareTarSize(test::WriteArchive(package, test::ArchiveFormat::kTar, items),
+                                                         "huge.bin", c.declared));
+        }
+        EXPECT_EQ(RunToEnd(scene.UpdaterArgs(UPDATER_PROGRAM), scene.program), kUpdaterNotInstalled);
+        EXPECT_EQ(scene.Runs(1), std::vector<std::string>{"-deleteupdate state 0"});
+        scene.ExpectSettled("5.6");
+        EXPECT_FALSE(fs::exists(scene.program / "many"));
+        EXPECT_FALSE(fs::exists(scene.program / "huge.bin"));
+    }
+}
+
+TEST(StagedInstallTest, ArgumentsLongerThan1024CharactersAreRefused) {
+    const std::string longest(1024, 'o');
+    struct Case {
+        size_t at;          // the argument made long, after the updater's name
+        std::string value;  // what it becomes
+        int status;
+    };
+    const Case cases[] = {
+        {0, "/" + std::string(1024, 'u'), kUpdaterBadArguments},
+        {2, "/" + std::string(1024, 'p'), kUpdaterBadArguments},
+        {3, std::string(1025, 'v'), kUpdaterBadArguments},
+        {5, "-" + longest, kUpdaterBadArguments},
+        {5, "-" + longest.substr(1), kUpdaterInstalled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " of " + std::to_string(c.value.size()));
+        InstallScene scene;
+        std::vector<std::string> args = scene.UpdaterArgs(UPDATER_PROGRAM);
+        args[c.at + 1] = c.value;
+        EXPECT_EQ(RunToEnd(args, scene.program), c.status);
+        if (c.status == kUpdaterBadArguments) {
+            EXPECT_EQ(scene.Version(), "5.6");
+            EXPECT_TRUE(fs::exists(scene.program / "update" / "update.mar"));
+            EXPECT_TRUE(scene.Runs(0).empty());
+        } else {
+            EXPECT_EQ(scene.Runs(1).size(), 1u);
+            scene.ExpectSettled("5.7");
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -21,7 +22,17 @@ struct EntryDeleter {
 
 }  // namespace
 
-const char* FormatName(ArchiveFormat format) { return format == ArchiveFormat::kZip ? "zip" : "tar_gz"; }
+const char* FormatName(ArchiveFormat format) {
+    switch (format) {
+    case ArchiveFormat::kZip:
+        return "zip";
+    case ArchiveFormat::kTarGz:
+        return "tar_gz";
+    case ArchiveFormat::kTar:
+        break;
+    }
+    return "tar";
+}
 
 void PrintTo(ArchiveFormat format, std::ostream* out) { *out << FormatName(format); }
 
@@ -33,7 +44,9 @@ std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format
         archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
     } else {
         archive_write_set_format_pax_restricted(writer.get());
-        archive_write_add_filter_gzip(writer.get());
+        if (format == ArchiveFormat::kTarGz) {
+            archive_write_add_filter_gzip(writer.get());
+        }
     }
     if (archive_write_open_filename(writer.get(), file.c_str()) != ARCHIVE_OK) {
         throw std::runtime_error("cannot write " + file.string());
@@ -76,6 +89,24 @@ std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format
     }
     archive_write_close(writer.get());
     return ReadFileBytes(file);
+}
+
+std::string DeclareTarSize(std::string tar, const std::string& name, std::uint64_t size) {
+    constexpr size_t kBlock = 512, kSizeField = 124, kSumField = 148;
+    for (size_t at = 0; at + kBlock <= tar.size(); at += kBlock) {
+        if (tar.compare(at, name.size() + 1, name.c_str(), name.size() + 1) != 0) {
+            continue;
+        }
+        std::snprintf(&tar[at + kSizeField], 12, "%011llo", static_cast<unsigned long long>(size));
+        tar.replace(at + kSumField, 8, 8, ' ');
+        unsigned sum = 0;
+        for (size_t i = 0; i < kBlock; ++i) {
+            sum += static_cast<unsigned char>(tar[at + i]);
+        }
+        std::snprintf(&tar[at + kSumField], 8, "%06o", sum);
+        return tar;
+    }
+    throw std::runtime_error("no entry " + name);
 }
 
 }  // namespace vidmill::test

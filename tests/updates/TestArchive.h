@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,12 +17,16 @@ struct ArchiveItem {
     unsigned mode = 0;  // permission bits; 0 gives the kind's usual ones
 };
 
-enum class ArchiveFormat { kZip, kTarGz };
+enum class ArchiveFormat { kZip, kTarGz, kTar };
 const char* FormatName(ArchiveFormat format);
 // Names the format in test output.
 void PrintTo(ArchiveFormat format, std::ostream* out);
 
 // Writes the entries as an archive file and returns its bytes.
 std::string WriteArchive(const std::filesystem::path& file, ArchiveFormat format, const std::vector<ArchiveItem>& items);
+
+// An uncompressed tar (kTar) whose entry of that name claims size bytes instead of the
+// ones it holds, its header's checksum made to fit: a small package declaring a lot.
+std::string DeclareTarSize(std::string tar, const std::string& name, std::uint64_t size);
 
 }  // namespace vidmill::test

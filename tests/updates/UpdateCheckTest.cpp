@@ -1,4 +1,5 @@
 #include "updates/UpdateHandOver.h"
+#include "updates/SignedDescription.h"
 #include "updates/UpdateManager.h"
 
 #include "LocalHttpServer.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -54,6 +57,12 @@ protected:
         return check.state();
     }
     int RunCheck() { return RunCheck(manager); }
+    // The user's "Check now" on the test's manager, run to its end.
+    int RunCheckNow() {
+        manager.CheckNow();
+        EXPECT_TRUE(host.RunUntilSettled(manager));
+        return manager.state();
+    }
     std::filesystem::path UpdateFile(const std::string& name) const { return folder + "update/" + name; }
 
     test::TempDir dir;
@@ -310,6 +319,96 @@ TEST_F(UpdateCheckTest, AnAbortedDownloadEndsInState6) {
     EXPECT_EQ(manager.state(), kUpdateCancelled);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
     EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7.part")));
+}
+
+TEST_F(UpdateCheckTest, WhatAServerSendsIsBoundedAndAStallEndsTheCheck) {
+    const PackageEntry entry = Signed();
+    const std::string description = test::DescriptionText("5.7.0.0", "5.0.0.0", entry);
+    const std::string chunk(64 * 1024, 'z');
+    // Stalls are seen within a second or two instead of half a minute.
+    const TransferLimits quick{1, 1000};
+    struct Case {
+        const char* name;
+        std::function<void()> publish;
+        int state;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"an oversized description", [&] { server.Serve("/update.txt", std::string(64 * kMaxDescriptionBytes, 'd')); },
+         kUpdateError, "the update description is larger than 16384 bytes"},
+        {"an endless description", [&] { server.Stream("/update.txt", chunk, 0); }, kUpdateError,
+         "the update description is larger than 16384 bytes"},
+        {"an endless signature",
+         [&] {
+             server.Serve("/update.txt", description);
+             server.Stream("/update.txt.sig", chunk, 0);
+         },
+         kUpdateError, "the update description's signature is larger than 256 bytes"},
+        {"a package longer than signed",
+         [&] {
+             Publish(entry);
+             server.Serve("/" + entry.uri, package + "more");
+         },
+         kUpdateError, "the package is larger than " + std::to_string(package.size()) + " bytes"},
+        {"an endless package",
+         [&] {
+             Publish(entry);
+             server.Stream("/" + entry.uri, chunk, 0);
+         },
+         kUpdateError, "the package is larger than " + std::to_string(package.size()) + " bytes"},
+        {"a trickling description", [&] { server.Stream("/update.txt", "ab", 200); }, kUpdateNetError,
+         "the server stopped sending the update description (under 1000 bytes a second for 1 s)"},
+        {"a trickling package",
+         [&] {
+             Publish(entry);
+             server.Stream("/" + entry.uri, "ab", 200);
+         },
+         kUpdateNetError, "the server stopped sending the package (under 1000 bytes a second for 1 s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.publish();
+        UpdateManager check(settings, folder, host, key.PublicKeyBase64(), quick);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunCheck(check), c.state);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(check.failure(), c.reason);
+        // Nothing beyond the limits was kept, and nothing of the refused download.
+        for (const auto& file : std::filesystem::recursive_directory_iterator(folder + "update")) {
+            EXPECT_LE(file.file_size(), package.size()) << file.path();
+            EXPECT_NE(file.path().extension(), ".part") << file.path();
+        }
+        EXPECT_FALSE(std::filesystem::exists(UpdateFile("vidmill-5.7")));
+        EXPECT_TRUE(host.asked.empty());
+    }
+}
+
+TEST_F(UpdateCheckTest, AStalledCheckCanBeAbortedAndCheckedAgain) {
+    server.Stall("/update.txt", std::string(1000, 'd'), 10);
+    manager.StartUpdateCheck();
+    ASSERT_TRUE(host.RunUntilProgress(manager, 10));
+    EXPECT_EQ(manager.state(), kUpdateChecking);
+    manager.StopDownload();
+    EXPECT_EQ(manager.state(), kUpdateCancelled);
+    EXPECT_EQ(manager.failure(), "aborted");
+
+    // The automatic check runs once; the user's check runs again, and its end is not
+    // taken from the aborted download's report still waiting in the queue.
+    PublishText(test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    manager.StartUpdateCheck();
+    EXPECT_EQ(manager.state(), kUpdateCancelled);
+    EXPECT_EQ(RunCheckNow(), kUpdateNewest);
+    EXPECT_TRUE(manager.failure().empty());
+    EXPECT_EQ(server.Requests().size(), 3u);
+    // And again after a check that found nothing.
+    EXPECT_EQ(RunCheckNow(), kUpdateNewest);
+    EXPECT_EQ(server.Requests().size(), 5u);
+    // After a failed one.
+    server.Serve("/update.txt.sig", "not a signature");
+    EXPECT_EQ(RunCheckNow(), kUpdateError);
+    EXPECT_FALSE(manager.failure().empty());
+    PublishText(test::DescriptionText("5.6.0.0", "5.0.0.0", Signed()));
+    EXPECT_EQ(RunCheckNow(), kUpdateNewest);
 }
 
 TEST_F(UpdateCheckTest, RedirectsAreFollowedWithinTheScheme) {
