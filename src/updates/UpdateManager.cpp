@@ -52,6 +52,8 @@ void UpdateManager::StopDownload() {
         fetchingSignature_ = false;
         state_ = kUpdateCancelled;
         failure_ = "aborted";
+        // The aborted transfer reports nothing more: its progress ends here.
+        host_.PostUpdateFinished(kDownloadAborted, 0);
     }
 }
 

@@ -208,7 +208,8 @@ void UpdateWiringTest::downloadProgressAndAbortInTheDialog() {
     QCOMPARE(program.service->State(), int(kUpdateCancelled));
     QVERIFY(!std::filesystem::exists(program.UpdateFile("vidmill-5.7")));
     QVERIFY(!std::filesystem::exists(program.UpdateFile("vidmill-5.7.part")));
-    QCOMPARE(program.frame->UpdateProgress(), (std::pair<qintptr, qintptr>{0, 0}));
+    // The abort is told to the frame by a posted event, as every end of a download.
+    QTRY_COMPARE(program.frame->UpdateProgress(), (std::pair<qintptr, qintptr>{0, 0}));
 }
 
 void UpdateWiringTest::offerDeclined() {
