@@ -29,6 +29,7 @@ class DownloadingStatus : public vidmill::IUpdateStatus {
 public:
     int State() const override { return vidmill::kUpdateDownloading; }
     std::pair<qint64, qint64> Progress() const override { return {3072, 12288}; }
+    QString Failure() const override { return {}; }
     void StartCheck() override {}
     void AbortDownload() override {}
 };

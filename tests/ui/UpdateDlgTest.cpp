@@ -21,14 +21,14 @@ public:
     int state = kUpdateIdle;
     std::pair<qint64, qint64> progress{0, 0};
     int checks = 0;
+    QString failure;
 
     int State() const override { return state; }
     std::pair<qint64, qint64> Progress() const override { return progress; }
+    QString Failure() const override { return failure; }
     void StartCheck() override {
         ++checks;
-        if (state == kUpdateIdle) {
-            state = kUpdateChecking;
-        }
+        state = kUpdateChecking;
     }
     void AbortDownload() override {}
 };
@@ -51,6 +51,7 @@ private slots:
     void offeredUpdateChangesNothing();
     void downloadProgress();
     void checkButtonStartsACheck();
+    void failuresSayWhyAndCanBeCheckedAgain();
 
 private:
     LangMgr languages_;
@@ -80,13 +81,13 @@ void UpdateDlgTest::statusByState_data() {
     QTest::addColumn<bool>("checkShown");
     QTest::addColumn<bool>("abortShown");
     QTest::newRow("0 idle") << 0 << "update_menual_wait" << false << true << false;
-    QTest::newRow("1 checking") << 1 << "update_check" << false << false << false;
+    QTest::newRow("1 checking") << 1 << "update_check" << false << false << true;
     QTest::newRow("3 downloading") << 3 << "update_download" << true << false << true;
     QTest::newRow("4 verified") << 4 << "update_restart" << false << false << false;
-    QTest::newRow("5 newest") << 5 << "update_newest" << false << false << false;
-    QTest::newRow("6 cancelled") << 6 << "update_err_abort" << false << false << false;
-    QTest::newRow("7 error") << 7 << "update_err" << false << false << false;
-    QTest::newRow("8 network error") << 8 << "update_net" << false << false << false;
+    QTest::newRow("5 newest") << 5 << "update_newest" << false << true << false;
+    QTest::newRow("6 cancelled") << 6 << "update_err_abort" << false << true << false;
+    QTest::newRow("7 error") << 7 << "update_err" << false << true << false;
+    QTest::newRow("8 network error") << 8 << "update_net" << false << true << false;
 }
 
 void UpdateDlgTest::statusByState() {
@@ -149,6 +150,29 @@ void UpdateDlgTest::checkButtonStartsACheck() {
     // At once, not at the next tick.
     QCOMPARE(StatusText(dialog)->text(), QStringLiteral("Checking for updates..."));
     QVERIFY(!Button(dialog, "CheckButton")->isVisibleTo(&dialog));
+}
+
+void UpdateDlgTest::failuresSayWhyAndCanBeCheckedAgain() {
+    struct Case {
+        int state;
+        const char* key;
+        bool reasonShown;
+    };
+    const Case cases[] = {{kUpdateError, "update_err", true}, {kUpdateNetError, "update_net", true},
+                          {kUpdateCancelled, "update_err_abort", false}, {kUpdateNewest, "update_newest", false}};
+    for (const Case& c : cases) {
+        FakeStatus status;
+        status.state = c.state;
+        status.failure = QStringLiteral("the package is larger than 12004 bytes");
+        UpdateDlg dialog(languages_, status);
+        const QString text = QString::fromStdString(languages_.GetText(c.key));
+        QCOMPARE(StatusText(dialog)->text(), c.reasonShown ? text + QLatin1Char('\n') + status.failure : text);
+        QTest::mouseClick(Button(dialog, "CheckButton"), Qt::LeftButton);
+        QCOMPARE(status.checks, 1);
+        QCOMPARE(StatusText(dialog)->text(), QStringLiteral("Checking for updates..."));
+        QVERIFY(!Button(dialog, "CheckButton")->isVisibleTo(&dialog));
+        QVERIFY(Button(dialog, "AbortButton")->isVisibleTo(&dialog));
+    }
 }
 
 }  // namespace vidmill

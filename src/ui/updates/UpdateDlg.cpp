@@ -116,11 +116,17 @@ void UpdateDlg::ApplyState(int state) {
     if (key == nullptr) {
         return;
     }
-    statusText_->setText(Text(key));
+    QString text = Text(key);
+    const QString failure = status_.Failure();
+    if ((state == kUpdateError || state == kUpdateNetError) && !failure.isEmpty()) {
+        text += QLatin1Char('\n') + failure;
+    }
+    statusText_->setText(text);
     const bool downloading = state == kUpdateDownloading;
     progress_->setVisible(downloading);
-    abort_->setVisible(downloading);
-    check_->setVisible(state == kUpdateIdle);
+    abort_->setVisible(downloading || state == kUpdateChecking);
+    check_->setVisible(state == kUpdateIdle || state == kUpdateNewest || state == kUpdateCancelled ||
+                       state == kUpdateError || state == kUpdateNetError);
 }
 
 void UpdateDlg::ShowProgress() {

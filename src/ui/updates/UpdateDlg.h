@@ -14,8 +14,9 @@ class IUpdateStatus;
 class LangMgr;
 
 // The update window the user opens from the Help menu: the state of the update
-// procedure in words, the download's progress, a button that starts a check and, while
-// the package downloads, one that aborts it. Closing the window leaves a running check
+// procedure in words (with the reason of a failure), the download's progress, a button
+// that starts a check once none runs and, while a check or the package download runs,
+// one that aborts it. Closing the window leaves a running check
 // or download alone.
 class UpdateDlg : public QDialog {
     Q_OBJECT

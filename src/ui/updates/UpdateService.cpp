@@ -71,7 +71,9 @@ std::pair<qint64, qint64> UpdateService::Progress() const {
     return {done, expected};
 }
 
-void UpdateService::StartCheck() { manager_.StartUpdateCheck(); }
+QString UpdateService::Failure() const { return QString::fromStdString(manager_.failure()); }
+
+void UpdateService::StartCheck() { manager_.CheckNow(); }
 
 void UpdateService::AbortDownload() { manager_.StopDownload(); }
 

@@ -38,6 +38,7 @@ public:
 
     int State() const override;
     std::pair<qint64, qint64> Progress() const override;
+    QString Failure() const override;
     void StartCheck() override;
     void AbortDownload() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <utility>
 
@@ -15,8 +16,11 @@ public:
     // Bytes done and bytes expected as the download last reported them; expected is 0
     // while unknown.
     virtual std::pair<qint64, qint64> Progress() const = 0;
+    // Why the last check, download or install failed; empty when it did not.
+    virtual QString Failure() const = 0;
+    // Checks again, also after a check that ended.
     virtual void StartCheck() = 0;
-    // Ends the package download; the procedure then counts it as aborted.
+    // Ends the running check or package download; the procedure counts it as aborted.
     virtual void AbortDownload() = 0;
 };
 
