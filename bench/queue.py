@@ -138,7 +138,8 @@ def main():
         return f"{statistics.median(values):.2f} ({min(values):.2f}-{max(values):.2f})"
 
     lines = report_head(SECTION, load_before)
-    lines += [f"Versions: vidmill-cli {args.cli} (source revision {git_revision(args.repo)}); "
+    lines += [f"Versions: vidmill-cli {os.path.relpath(args.cli, args.repo)} (source revision "
+              f"{git_revision(args.repo)}); "
               f"{tool_version([args.ffmpeg, '-hide_banner', '-version'])}", "",
               "Sources made with lavfi (testsrc2 + sine; H.264 + AAC in MP4, sound AAC in M4A). ffmpeg runs "
               "the profile's settings once per file, one after the other; vidmill-cli and the window "

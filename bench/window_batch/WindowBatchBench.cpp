@@ -10,9 +10,11 @@
 #include "panels/CListWnd.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,9 +83,16 @@ int main(int argc, char** argv) {
     QDir().mkpath(options.output);
     list.AddPaths(options.files);
     list.StartChecked(options.output);
-    while (list.ProgressTimerActive()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    // The program's own event loop runs the batch; a light check ends it with the batch.
+    QEventLoop loop;
+    QTimer ended;
+    QObject::connect(&ended, &QTimer::timeout, &loop, [&] {
+        if (!list.ProgressTimerActive()) {
+            loop.quit();
+        }
+    });
+    ended.start(20);
+    loop.exec();
     int completed = 0;
     for (const auto& task : list.Tasks().tasks()) {
         completed += task->state == vidmill::kTaskCompleted ? 1 : 0;
