@@ -15,7 +15,6 @@ using test::ReadUtf16AsAscii;
 using test::TempDir;
 using test::WriteFileBytes;
 
-
 class SettingsCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
