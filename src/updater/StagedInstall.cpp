@@ -24,8 +24,8 @@ constexpr auto kFirstStartPoll = std::chrono::milliseconds(50);
 // What a package may not carry: the user's files (settings, output-folder history,
 // log), the update's own workings, and the updater itself, which a package replaces
 // only through kNewerUpdaterName.
-const std::vector<std::string> kReservedNames{kSettingsFileName, "Vidmill.ini",     "log.txt",       kUpdaterName,
-                                              kUpdateFolderName, kUnconfirmedMark};
+const std::vector<std::string> kReservedNames{kSettingsFileName, "Vidmill.ini",     "log.txt",         kUpdaterName,
+                                              kUpdateFolderName, kUnconfirmedMark, kUpdateFailureName};
 
 bool WriteMark(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);

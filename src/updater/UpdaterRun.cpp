@@ -1,6 +1,7 @@
 #include "UpdaterRun.h"
 
 #include "FolderExchange.h"
+#include "i18n/AtomicWrite.h"
 #include "ProcessWait.h"
 #include "StagedInstall.h"
 #include "updates/InstallFolders.h"
@@ -48,8 +49,10 @@ void RemoveUpdateFolder(const fs::path& updateFolder, const fs::path& programFol
     }
 }
 
-void Report(const std::string& error) {
+// Says why on standard error and leaves it for the restarted program to report.
+void Report(const std::string& programFolder, const std::string& error) {
     std::fprintf(stderr, "updater.exe: the update was not installed: %s\n", error.c_str());
+    WriteFileAtomically(programFolder + kUpdateFailureName, error.substr(0, kMaxArgumentChars) + "\n");
 }
 
 void Step(const InstallStepHook& step, InstallStep point) {
@@ -114,13 +117,13 @@ int RunUpdater(const std::vector<std::string>& args, const InstallStepHook& step
         // The old folder comes back whole; the new one goes.
         std::string swapError;
         if (!ExchangeFolders(program, stage, swapError)) {
-            Report(error + "; " + swapError);
+            Report(programFolder, error + "; " + swapError);
             return kUpdaterNotRestarted;
         }
         std::error_code ec;
         fs::remove_all(stage, ec);
     }
-    Report(error);
+    Report(programFolder, error);
     RemoveUpdateFolder(updateFolder, programFolder);
     if (SpawnProcess({programFile, "-deleteupdate"}, programFolder) < 0) {
         std::fprintf(stderr, "updater.exe: cannot restart %s\n", programFile.c_str());

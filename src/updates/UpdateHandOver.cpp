@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -44,6 +45,26 @@ void ForgetPendingPackage(UpdateSettings& settings, const std::string& programFo
     settings.updatefile.clear();
     settings.updatever.clear();
     DeletePathSilently(UpdateFolder(programFolder));
+}
+
+// Logs why the updater did not install its package, when it left that behind, and
+// removes its note. At most one line of printable text is taken from it.
+void ReportUpdaterFailure(const std::string& programFolder) {
+    const std::filesystem::path note = programFolder + kUpdateFailureName;
+    std::ifstream in(note, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    std::string reason(1024, '\0');
+    in.read(reason.data(), static_cast<std::streamsize>(reason.size()));
+    reason.resize(static_cast<size_t>(in.gcount()));
+    reason = reason.substr(0, reason.find('\n'));
+    for (char& c : reason) {
+        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    }
+    WriteLog("Update: the last update was not installed: %s\n", reason.c_str());
+    std::error_code ec;
+    std::filesystem::remove(note, ec);
 }
 
 bool Launched(UpdateSettings& settings, const std::string& programFolder, const std::vector<std::string>& args) {
@@ -83,6 +104,7 @@ bool HandleUpdateCommandLine(UpdateSettings& settings, const std::string& progra
         any = true;
         const std::string_view option = std::string_view(arg).substr(1);
         if (EqualsIgnoreCase(option, "deleteupdate")) {
+            ReportUpdaterFailure(programFolder);
             ForgetPendingPackage(settings, programFolder);
         } else if (option.size() >= kSetVersion.size() && EqualsIgnoreCase(option.substr(0, kSetVersion.size()), kSetVersion)) {
             const std::string version = SetVersionValue(option.substr(kSetVersion.size()));

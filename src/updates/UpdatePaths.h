@@ -15,6 +15,9 @@ constexpr const char* kServerDescriptionName = "update.txt";
 constexpr const char* kServerSignatureName = "update.txt.sig";
 constexpr const char* kUpdaterPackageName = "update.mar";
 constexpr const char* kUpdateFolderName = "update";
+// Left in the program folder by an updater that did not install its package: why, for
+// the program it restarts to log (and then remove).
+constexpr const char* kUpdateFailureName = "update-failure.txt";
 
 // The folder that holds the description and the packages: "update/" in the program folder.
 std::string UpdateFolder(const std::string& programFolder);

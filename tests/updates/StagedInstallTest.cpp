@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "updates/InstallFolders.h"
 #include "updates/ProcessLaunch.h"
+#include "updates/UpdatePaths.h"
 
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -197,6 +198,7 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         {"the log", {{"log.txt", "forged"}}},
         {"the updater itself", {{"updater.exe", "#!/bin/sh\n"}}},
         {"something in the update folder", {{"update/update.ini", "[UpdateInfo]"}}},
+        {"the updater's note", {{"update-failure.txt", "forged"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +207,10 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         EXPECT_EQ(scene.Runs(1), std::vector<std::string>{"-deleteupdate state 0"});
         scene.ExpectSettled("5.6");
         EXPECT_FALSE(fs::exists(scene.program / "update"));
+        // The restarted program logged why, and the updater's note is gone.
+        EXPECT_NE(test::ReadUtf16AsAscii(scene.program / "log.txt").find("Update: the last update was not installed: "),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(scene.program / kUpdateFailureName));
     }
 }
 
