@@ -197,7 +197,7 @@ TEST_F(TaskJobsTest, StopRemoveAndExitDeleteOnlyWhatTheJobMade) {
             const int id = manager_.AddTask("long.mp4", Clips().clip, profile);
             manager_.StartTasks(folder.string(), {id});
             ASSERT_EQ(Task(id).state, kTaskRunning) << Task(id).log;
-            const CEncoder& encoder = *registry_.FindEncoder(Task(id).jobId);
+            CEncoder& encoder = *registry_.FindEncoder(Task(id).jobId);
             if (moment == kCompleted) {
                 ASSERT_TRUE(WaitForEnd(encoder));
             } else {
@@ -207,7 +207,11 @@ TEST_F(TaskJobsTest, StopRemoveAndExitDeleteOnlyWhatTheJobMade) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
                 ASSERT_TRUE(WaitForProgress(encoder, 1.0f));
-                ASSERT_EQ(encoder.Files().outputs.size(), done);
+                // Held where it is, so that a busy machine cannot let it finish first; the
+                // piece it holds in may be the next one by then.
+                encoder.Pause();
+                ASSERT_GE(encoder.Files().outputs.size(), done);
+                ASSERT_LT(encoder.Files().outputs.size(), pieces.size());
             }
             if (action == kStop) {
                 manager_.StopTasks({id});
