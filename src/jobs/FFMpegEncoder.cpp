@@ -1,7 +1,6 @@
 #include "jobs/FFMpegEncoder.h"
 
 #include "app/FileUtils.h"
-
 #include "jobs/JobArguments.h"
 #include "jobs/JobSubtitles.h"
 #include "transcoder/Diagnostics.h"
@@ -9,8 +8,8 @@
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeAbort.h"
 
-
 namespace vidmill {
+
 CFFMpegEncoder::~CFFMpegEncoder() { StopWorker(); }
 
 int CFFMpegEncoder::Start(const EncoderJob& job) {
