@@ -37,6 +37,7 @@ struct Options {
     std::string output;
     int parallel = 2;
     int threads = kSharedThreads;
+    bool inProcess = false;  // the jobs in this process instead of worker processes
     std::vector<std::string> files;
 };
 
@@ -55,6 +56,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         } else if (arg == "--threads" && has_value) {
             const std::string value = argv[++i];
             options.threads = value == "shared" ? kSharedThreads : std::atoi(value.c_str());
+        } else if (arg == "--in-process") {
+            options.inProcess = true;
         } else if (arg.starts_with("--")) {
             return false;
         } else {
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, options)) {
         std::fputs("usage: vidmill-batch-bench --profiles DIR --profile NAME --output DIR [--parallel N] "
-                   "[--threads N|shared] FILE...\n",
+                   "[--threads N|shared] [--in-process] FILE...\n",
                    stderr);
         return 2;
     }
@@ -134,7 +137,8 @@ int main(int argc, char** argv) {
     }
 
     const Clock::time_point start = Clock::now();
-    vidmill::EncoderRegistry registry;
+    vidmill::EncoderRegistry registry(options.inProcess ? vidmill::EncoderFactory(vidmill::MakeEncoder)
+                                                        : vidmill::EncoderFactory(vidmill::MakeWorkerEncoder));
     std::vector<Running> running;
     int failed = 0;
     while (!queue.empty() || !running.empty()) {

@@ -15,15 +15,6 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-std::string ExecutableFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path()) {
-        return {};
-    }
-    return WithSlash(exe.parent_path().string());
-}
-
 std::string& Override() {
     static std::string folder;
     return folder;
@@ -48,12 +39,20 @@ std::string UserConfigFolder() {
 
 }  // namespace
 
+std::string ExecutableFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec || !exe.has_parent_path() ? std::string() : WithSlash(exe.parent_path().string());
+    }();
+    return folder;
+}
+
 std::string ProgramFolder() {
     if (!Override().empty()) {
         return Override();
     }
-    static const std::string folder = ExecutableFolder();
-    return folder;
+    return ExecutableFolder();
 }
 
 void SetProgramFolder(const std::filesystem::path& folder) { Override() = WithSlash(folder.string()); }

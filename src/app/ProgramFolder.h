@@ -9,6 +9,10 @@ namespace vidmill {
 // (settings, log, lang/, profiles/) lives relative to it. Empty when it cannot be found.
 std::string ProgramFolder();
 
+// The folder of the running executable with a trailing '/', whatever ProgramFolder
+// was pointed at; empty when it cannot be found.
+std::string ExecutableFolder();
+
 // Points ProgramFolder at another folder (tests, or a front end run from elsewhere).
 // A trailing '/' is added when missing. Call before any other thread starts.
 void SetProgramFolder(const std::filesystem::path& folder);

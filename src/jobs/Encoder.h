@@ -53,6 +53,12 @@ public:
     // progress then says how), so that its owner can fill the freed slot at once
     // instead of at its next poll. Set before Start.
     void SetEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
+    // Where the lines of the job's log go when the encoder delivers them itself (a job
+    // in another process); in-process encoders' lines are routed by IsLogSource. Set
+    // before Start; called on any thread.
+    void SetTextSink(std::function<void(const char* line)> sink) { textSink_ = std::move(sink); }
+    // Called on the job's thread whenever the files it made change. Set before Start.
+    void SetFilesNotice(std::function<void()> notice) { files_.SetChangeNotice(std::move(notice)); }
     // The files the job has made so far: its complete outputs under their final names
     // and what it has not finished (any thread).
     JobFileList Files() const { return files_.List(); }
@@ -70,6 +76,11 @@ protected:
             endNotice_();
         }
     }
+    void EmitText(const char* line) const {
+        if (textSink_) {
+            textSink_(line);
+        }
+    }
     // Written by the job's worker (and by Stop, Pause and Resume), read by the
     // user-interface thread.
     std::atomic<float> progress_{0.0f};
@@ -77,6 +88,7 @@ protected:
 
 private:
     std::function<void()> endNotice_;  // set before Start, then only called
+    std::function<void(const char*)> textSink_;  // set before Start, then only called
 };
 
 }  // namespace vidmill

@@ -1,9 +1,11 @@
 #include "jobs/EncoderRegistry.h"
 
+#include "core/TaskTextHook.h"
 #include "jobs/DpgEncoder.h"
 #include "jobs/FFMpegEncoder.h"
 #include "jobs/HelixEncoder.h"
 #include "jobs/LogRouting.h"
+#include "jobs/WorkerEncoder.h"
 
 #include <utility>
 
@@ -36,9 +38,10 @@ int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
         return -1;
     }
     encoder->SetEndNotice(endNotice_);
+    const int id = lastId_ + 1;
+    encoder->SetTextSink([id](const char* line) { TaskTextHook(id, line); });
     // Entered before it starts, so that the first lines its thread logs find it.
     CEncoder* started = encoder.get();
-    const int id = lastId_ + 1;
     {
         std::lock_guard lock(mutex_);
         encoders_.emplace(id, std::move(encoder));

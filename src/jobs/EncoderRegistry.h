@@ -15,8 +15,11 @@ namespace vidmill {
 // Makes the encoder of a kind; null when this build has none for it.
 using EncoderFactory = std::function<std::unique_ptr<CEncoder>(EncoderKind kind)>;
 
-// The FFmpeg, DPG and RealMedia encoders; none for an output without an extension.
+// The FFmpeg, DPG and RealMedia encoders in this process (the worker program's, and
+// the tests' of the encoders themselves); none for an output without an extension.
 std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind);
+// Each job in a worker process of its own (jobs/WorkerEncoder.h).
+std::unique_ptr<CEncoder> MakeWorkerEncoder(EncoderKind kind);
 
 // What a job was when it was stopped and removed.
 struct RemovedJob {
@@ -35,7 +38,7 @@ class EncoderRegistry {
 public:
     static constexpr int kFirstJobId = 1025;
 
-    explicit EncoderRegistry(EncoderFactory factory = MakeEncoder);
+    explicit EncoderRegistry(EncoderFactory factory = MakeWorkerEncoder);
     // Stops and deletes every job.
     ~EncoderRegistry();
     EncoderRegistry(const EncoderRegistry&) = delete;

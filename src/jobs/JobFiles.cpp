@@ -16,44 +16,62 @@ void DeleteFile(const std::string& path) {
 }  // namespace
 
 void JobFiles::AddUnfinished(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    files_.unfinished.push_back(path);
+    {
+        std::lock_guard lock(mutex_);
+        files_.unfinished.push_back(path);
+    }
+    Changed();
 }
 
 bool JobFiles::Complete(const std::string& unfinished, const std::string& output, std::string* failure) {
-    std::lock_guard lock(mutex_);
-    std::error_code error;
-    if (!MoveWithoutReplacing(unfinished, output, &error)) {
-        if (failure != nullptr) {
-            *failure = error == std::errc::file_exists
-                           ? "Cannot save \"" + output + "\": a file of that name exists and is not replaced"
-                           : "Cannot save \"" + output + "\": " + error.message();
+    {
+        std::lock_guard lock(mutex_);
+        std::error_code error;
+        if (!MoveWithoutReplacing(unfinished, output, &error)) {
+            if (failure != nullptr) {
+                *failure = error == std::errc::file_exists
+                               ? "Cannot save \"" + output + "\": a file of that name exists and is not replaced"
+                               : "Cannot save \"" + output + "\": " + error.message();
+            }
+            return false;
         }
-        return false;
+        std::erase(files_.unfinished, unfinished);
+        files_.outputs.push_back(output);
     }
-    std::erase(files_.unfinished, unfinished);
-    files_.outputs.push_back(output);
+    Changed();
     return true;
 }
 
 void JobFiles::Remove(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    if (std::erase(files_.unfinished, path) > 0) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::erase(files_.unfinished, path) == 0) {
+            return;
+        }
         DeleteFile(path);
     }
+    Changed();
 }
 
 void JobFiles::RemoveUnfinished() {
-    std::lock_guard lock(mutex_);
-    for (const std::string& path : files_.unfinished) {
-        DeleteFile(path);
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::string& path : files_.unfinished) {
+            DeleteFile(path);
+        }
+        files_.unfinished.clear();
     }
-    files_.unfinished.clear();
+    Changed();
 }
 
 JobFileList JobFiles::List() const {
     std::lock_guard lock(mutex_);
     return files_;
+}
+
+void JobFiles::Assign(JobFileList files) {
+    std::lock_guard lock(mutex_);
+    files_ = std::move(files);
 }
 
 void DeleteJobFiles(const JobFileList& files) {

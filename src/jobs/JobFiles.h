@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,10 +30,22 @@ public:
     // Deletes every unfinished file the job recorded.
     void RemoveUnfinished();
     JobFileList List() const;
+    // Takes the list as another process recorded it (a worker's report).
+    void Assign(JobFileList files);
+    // Called after every change, outside the lock, on the thread that made it. Set
+    // before the job starts.
+    void SetChangeNotice(std::function<void()> notice) { notice_ = std::move(notice); }
 
 private:
+    void Changed() const {
+        if (notice_) {
+            notice_();
+        }
+    }
+
     mutable std::mutex mutex_;
     JobFileList files_;
+    std::function<void()> notice_;
 };
 
 // Deletes the files of the list, outputs and unfinished ones.

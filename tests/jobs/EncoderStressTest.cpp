@@ -34,7 +34,7 @@ TEST_F(EncoderStressTest, RandomOperationsNeverDeadlockOrCrash) {
                                  "-vcodec mpeg1video -r 20 -ar 32000 -s 128x96 -acodec mp2 -ab 64 "};
     const std::string extensions[] = {"avi", "avi", "dpg"};
 
-    EncoderRegistry registry;
+    EncoderRegistry registry(MakeEncoder);
     std::vector<int> ids;
     int made = 0;
     const int operations = Operations();

@@ -33,16 +33,31 @@ TEST(JobArguments, PieceNamesSplittingOptionsAndArgumentStrings) {
     EXPECT_EQ(BuildArgumentString("/in/a.mp4", "", "/out/x\".avi"), "");
 }
 
-class FFMpegEncoderTest : public JobTest {
+// Every job test runs with the encoder in this process and in a worker process.
+class FFMpegEncoderTest : public JobTest, public ::testing::WithParamInterface<EncoderFactory> {
 protected:
     CEncoder& Convert(const EncoderJob& job) { return ConvertJob(registry_, job); }
+    // Whether the job took subtitles, where the encoder can say so (in this process).
+    static void ExpectSubtitles(const CEncoder& encoder, bool expected) {
+        if (const auto* inProcess = dynamic_cast<const CFFMpegEncoder*>(&encoder)) {
+            EXPECT_EQ(inProcess->HasSubtitles(), expected);
+        }
+    }
 
-    EncoderRegistry registry_;
+    EncoderRegistry registry_{GetParam()};
 };
+
+std::string PlaceName(const ::testing::TestParamInfo<EncoderFactory>& place) {
+    return place.index == 0 ? "InProcess" : "InAWorker";
+}
+
+INSTANTIATE_TEST_SUITE_P(Place, FFMpegEncoderTest,
+                         ::testing::Values(EncoderFactory(MakeEncoder), EncoderFactory(MakeWorkerEncoder)),
+                         PlaceName);
 
 // The scaled-down form of a 25-minute source split at 600 s: 2.5 s at 1 s gives three
 // pieces, the last one shorter, that follow each other frame by frame.
-TEST_F(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource) {
+TEST_P(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource) {
     WriteFileBytes(dir_ / ".film.partial.avi", "");  // the reservation made when the job was composed
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("film.avi"), "-vcodec mpeg4 -qscale 3 -t 1" + kAudio));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
@@ -91,7 +106,7 @@ TEST_F(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource)
     EXPECT_NEAR(total, static_cast<double>(source_frames) * kFrame, 3 * kFrame);
 }
 
-TEST_F(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
+TEST_P(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
     // 10000 bytes a piece (the limit less 307200); the clip at this quality is several times that.
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("sized.avi"), "-an -vcodec mpeg4 -qscale 1 -fs 317200 "));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
@@ -116,7 +131,7 @@ TEST_F(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
 // A file that appeared under an output's final name while the job ran (here: before a
 // job that reserved nothing) is never replaced: the job ends with a message naming it,
 // its partial file goes, and the pieces it completed before stay.
-TEST_F(FFMpegEncoderTest, AnOutputNeverReplacesAFileThatAppeared) {
+TEST_P(FFMpegEncoderTest, AnOutputNeverReplacesAFileThatAppeared) {
     const struct {
         const char* label;
         const char* output;
@@ -151,7 +166,7 @@ TEST_F(FFMpegEncoderTest, AnOutputNeverReplacesAFileThatAppeared) {
     }
 }
 
-TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
+TEST_P(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("whole.avi"), "-threads 2 -vcodec mpeg4" + kAudio));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
     EXPECT_TRUE(Probe(Path("whole.avi")).opened);
@@ -160,7 +175,7 @@ TEST_F(FFMpegEncoderTest, ThreadsOptionDoesNotSplit) {
 
 // The piece cut short stays under its partial name for the task manager to keep or
 // delete; nothing but complete pieces is under a final name.
-TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
+TEST_P(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
     Slowly slowly;
     CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("cut.avi"), "-vcodec mpeg4 -t 1" + kAudio));
     // Piece 1 covers 0 to 39.6, piece 2 39.6 to 79.2.
@@ -184,7 +199,7 @@ TEST_F(FFMpegEncoderTest, StopDuringTheSecondPieceKeepsTheFirstOne) {
     EXPECT_EQ(encoder.Files().unfinished, std::vector<std::string>{Path(".cut - 02.partial.avi")});
 }
 
-TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
+TEST_P(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
     Slowly slowly;
     CEncoder& encoder = StartJob(registry_, MakeJob(Clips().clip, Path("paused.avi"), "-vcodec mpeg4" + kAudio));
     ASSERT_TRUE(WaitForProgress(encoder, 20.0f));
@@ -208,19 +223,19 @@ TEST_F(FFMpegEncoderTest, PauseHoldsTheJobAndResumeFinishesIt) {
               Probe(Clips().clip).Find(AVMEDIA_TYPE_VIDEO)->packets);
 }
 
-TEST_F(FFMpegEncoderTest, MissingSubtitleFileConvertsWithoutSubtitles) {
+TEST_P(FFMpegEncoderTest, MissingSubtitleFileConvertsWithoutSubtitles) {
     EncoderJob job = MakeJob(Clips().clip, Path("nosubs.avi"), "-vcodec mpeg4" + kAudio);
     job.subtitleMode = EncoderJob::kSubtitleFile;
     job.subtitlePath = Path("missing.srt");
     const CEncoder& encoder = Convert(job);
-    EXPECT_FALSE(dynamic_cast<const CFFMpegEncoder&>(encoder).HasSubtitles());
+    ExpectSubtitles(encoder, false);
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
     EXPECT_TRUE(Probe(Path("nosubs.avi")).opened);
 }
 
 // An argument string cannot carry a double quote; the source is handed over by its
 // descriptor, and its subtitles are still found beside it.
-TEST_F(FFMpegEncoderTest, ASourceWhoseNameHoldsADoubleQuoteConverts) {
+TEST_P(FFMpegEncoderTest, ASourceWhoseNameHoldsADoubleQuoteConverts) {
     const std::string source = Path("say \"hi\".mp4");
     std::filesystem::copy_file(Clips().clip, source);
     WriteFileBytes(dir_ / "say \"hi\".srt", "1\r\n00:00:00,000 --> 00:00:05,000\r\nHI\r\n\r\n");
@@ -228,13 +243,13 @@ TEST_F(FFMpegEncoderTest, ASourceWhoseNameHoldsADoubleQuoteConverts) {
     job.subtitleMode = EncoderJob::kSubtitleAuto;
     const CEncoder& encoder = Convert(job);
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
-    EXPECT_TRUE(dynamic_cast<const CFFMpegEncoder&>(encoder).HasSubtitles());
+    ExpectSubtitles(encoder, true);
     const ProbeResult probe = Probe(Path("say hi.avi"));
     ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr);
     EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 2.5, 0.1);
 }
 
-TEST_F(FFMpegEncoderTest, BurntInSubtitleChangesTheBottomOfThePicture) {
+TEST_P(FFMpegEncoderTest, BurntInSubtitleChangesTheBottomOfThePicture) {
     WriteFileBytes(dir_ / "text.srt", "1\r\n00:00:00,000 --> 00:00:05,000\r\nHELLO WORLD\r\n\r\n");
     const std::string options = "-vcodec mpeg4 -qscale 2" + kAudio;
     EncoderJob job = MakeJob(Clips().clip, Path("subs.avi"), options);
@@ -242,7 +257,7 @@ TEST_F(FFMpegEncoderTest, BurntInSubtitleChangesTheBottomOfThePicture) {
     job.subtitlePath = Path("text.srt");
     job.subtitleFontSize = 24;
     const CEncoder& with = Convert(job);
-    EXPECT_TRUE(dynamic_cast<const CFFMpegEncoder&>(with).HasSubtitles());
+    ExpectSubtitles(with, true);
     EXPECT_EQ(with.State(), kEncoderCompleted);
     EXPECT_EQ(Convert(MakeJob(Clips().clip, Path("plain.avi"), options)).State(), kEncoderCompleted);
 

@@ -71,7 +71,7 @@ protected:
     }
 
     TempDir program_;
-    EncoderRegistry registry_;
+    EncoderRegistry registry_{MakeEncoder};
 };
 
 TEST_F(HelixEncoderTest, DrivesTheSdkInItsOrderAndCompletes) {

@@ -67,7 +67,7 @@ TEST_F(JobLogSourcesTest, ClaimsItsContextsAndItsWorkerThread) {
 // logs stay as they were.
 TEST_F(JobLogSourcesTest, AJobsOwnLogLevelGovernsOnlyItsOwnLog) {
     const std::string audio = " -acodec aac -ab 64k -ar 44100";
-    EncoderRegistry registry;
+    EncoderRegistry registry(MakeEncoder);
     ::testing::internal::CaptureStderr();
     const int detailed =
         registry.CreateEncoder(MakeJob(Clips().clip, Path("detailed.mp4"), "-loglevel 32 -vcodec mpeg4" + audio));

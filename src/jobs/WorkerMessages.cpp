@@ -1,0 +1,201 @@
+#include "jobs/WorkerMessages.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+
+namespace vidmill::worker {
+namespace {
+
+void AddList(MessageWriter& writer, const std::vector<std::string>& list) {
+    writer.Add(static_cast<uint32_t>(list.size()));
+    for (const std::string& item : list) {
+        writer.Add(item);
+    }
+}
+
+std::vector<std::string> ListOf(MessageReader& reader) {
+    std::vector<std::string> list;
+    const uint32_t count = reader.U32();
+    for (uint32_t i = 0; i < count && reader.ok(); ++i) {
+        list.push_back(reader.Text());
+    }
+    return list;
+}
+
+}  // namespace
+
+MessageWriter& MessageWriter::Add(uint32_t value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+}
+
+MessageWriter& MessageWriter::Add(int64_t value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+}
+
+MessageWriter& MessageWriter::Add(float value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+}
+
+MessageWriter& MessageWriter::Add(std::string_view text) {
+    Add(static_cast<uint32_t>(text.size()));
+    bytes_.append(text);
+    return *this;
+}
+
+MessageReader::MessageReader(std::string_view bytes) {
+    if (bytes.empty()) {
+        ok_ = false;
+        return;
+    }
+    kind_ = static_cast<MessageKind>(bytes.front());
+    rest_ = bytes.substr(1);
+}
+
+bool MessageReader::Take(void* out, size_t size) {
+    if (!ok_ || rest_.size() < size) {
+        ok_ = false;
+        std::memset(out, 0, size);
+        return false;
+    }
+    std::memcpy(out, rest_.data(), size);
+    rest_.remove_prefix(size);
+    return true;
+}
+
+uint32_t MessageReader::U32() {
+    uint32_t value = 0;
+    Take(&value, sizeof value);
+    return value;
+}
+
+int64_t MessageReader::I64() {
+    int64_t value = 0;
+    Take(&value, sizeof value);
+    return value;
+}
+
+float MessageReader::F32() {
+    float value = 0.0f;
+    Take(&value, sizeof value);
+    return value;
+}
+
+std::string MessageReader::Text() {
+    const uint32_t size = U32();
+    if (!ok_ || rest_.size() < size) {
+        ok_ = false;
+        return {};
+    }
+    std::string text(rest_.substr(0, size));
+    rest_.remove_prefix(size);
+    return text;
+}
+
+std::string EncodeJob(const WorkerJob& job) {
+    MessageWriter writer(MessageKind::kJob);
+    const EncoderJob& j = job.job;
+    writer.Add(j.sourcePath).Add(j.outputPath).Add(j.options).Add(static_cast<uint32_t>(j.subtitleMode));
+    writer.Add(j.subtitlePath).Add(static_cast<uint32_t>(j.subtitleBottomMargin));
+    writer.Add(static_cast<uint32_t>(j.subtitleFontSize)).Add(static_cast<uint32_t>(j.codecThreads));
+    writer.Add(job.programFolder).Add(static_cast<uint32_t>(job.background ? 1 : 0));
+    writer.Add(static_cast<uint32_t>(job.logLevel));
+    return writer.bytes();
+}
+
+bool DecodeJob(MessageReader& reader, WorkerJob* job) {
+    EncoderJob& j = job->job;
+    j.sourcePath = reader.Text();
+    j.outputPath = reader.Text();
+    j.options = reader.Text();
+    j.subtitleMode = static_cast<int>(reader.U32());
+    j.subtitlePath = reader.Text();
+    j.subtitleBottomMargin = static_cast<int>(reader.U32());
+    j.subtitleFontSize = static_cast<int>(reader.U32());
+    j.codecThreads = static_cast<int>(reader.U32());
+    job->programFolder = reader.Text();
+    job->background = reader.U32() != 0;
+    job->logLevel = static_cast<int>(reader.U32());
+    return reader.kind() == MessageKind::kJob && reader.Complete();
+}
+
+std::string EncodeProgress(const ProgressReport& report) {
+    MessageWriter writer(MessageKind::kProgress);
+    writer.Add(report.progress).Add(static_cast<uint32_t>(report.state)).Add(report.commandsDone);
+    return writer.bytes();
+}
+
+bool DecodeProgress(MessageReader& reader, ProgressReport* report) {
+    report->progress = reader.F32();
+    report->state = static_cast<int>(reader.U32());
+    report->commandsDone = reader.U32();
+    return reader.Complete();
+}
+
+std::string EncodeFiles(const FilesReport& report) {
+    MessageWriter writer(MessageKind::kFiles);
+    AddList(writer, report.newOutputs);
+    AddList(writer, report.unfinished);
+    return writer.bytes();
+}
+
+bool DecodeFiles(MessageReader& reader, FilesReport* report) {
+    report->newOutputs = ListOf(reader);
+    report->unfinished = ListOf(reader);
+    return reader.Complete();
+}
+
+std::string EncodeEnd(const EndReport& report) {
+    MessageWriter writer(MessageKind::kEnd);
+    writer.Add(static_cast<uint32_t>(report.state)).Add(report.progress);
+    return writer.bytes();
+}
+
+bool DecodeEnd(MessageReader& reader, EndReport* report) {
+    report->state = static_cast<int>(reader.U32());
+    report->progress = reader.F32();
+    return reader.Complete();
+}
+
+std::string EncodeText(std::string_view line) {
+    MessageWriter writer(MessageKind::kText);
+    writer.Add(line.substr(0, kMaxMessage - 16));
+    return writer.bytes();
+}
+
+std::string EncodeCommand(MessageKind kind) { return MessageWriter(kind).bytes(); }
+
+bool SendMessage(int socket, const std::string& message) {
+    while (true) {
+        const ssize_t sent = send(socket, message.data(), message.size(), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<size_t>(sent) == message.size();
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+int ReceiveMessage(int socket, std::string* message) {
+    message->resize(kMaxMessage);
+    while (true) {
+        const ssize_t received = recv(socket, message->data(), message->size(), MSG_TRUNC);
+        if (received > 0 && static_cast<size_t>(received) <= kMaxMessage) {
+            message->resize(static_cast<size_t>(received));
+            return 1;
+        }
+        if (received == 0) {
+            return 0;
+        }
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        return -1;
+    }
+}
+
+}  // namespace vidmill::worker

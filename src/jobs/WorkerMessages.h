@@ -1,0 +1,110 @@
+#pragma once
+
+#include "catalogue/EncoderJob.h"
+#include "jobs/JobFiles.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The messages between the task manager and a worker process that runs one job, over
+// a connected SOCK_SEQPACKET socket: one message per packet, its first byte its kind.
+namespace vidmill::worker {
+
+// Where the worker finds its socket.
+inline constexpr int kWorkerSocket = 3;
+// A packet is at most this long; longer text is cut before it is sent.
+inline constexpr size_t kMaxMessage = 64 * 1024;
+
+enum class MessageKind : uint8_t {
+    // To the worker.
+    kJob = 'J',     // the job and the parent's settings it runs under; the first message
+    kStop = 'S',    // end the job (its unfinished output stays for the owner)
+    kPause = 'P',
+    kResume = 'R',
+    // From the worker.
+    kProgress = 'p',  // progress, state and how many commands it has acted on
+    kText = 't',      // one line of the job's log
+    kFiles = 'f',     // the outputs completed since the last such message, and what is unfinished
+    kEnd = 'e',       // the end state and progress; the worker exits next
+};
+
+// What a worker needs besides the job itself.
+struct WorkerJob {
+    EncoderJob job;
+    std::string programFolder;  // where the job's helpers (the RealMedia SDK) live
+    bool background = false;    // yield to the user's other work
+    int logLevel = 32;          // the parent's library log level (AV_LOG_*)
+};
+
+struct ProgressReport {
+    float progress = 0.0f;
+    int state = 0;
+    uint32_t commandsDone = 0;
+};
+
+struct FilesReport {
+    std::vector<std::string> newOutputs;
+    std::vector<std::string> unfinished;
+};
+
+struct EndReport {
+    int state = 0;
+    float progress = 0.0f;
+};
+
+// Builds a message of its kind from fields appended in order.
+class MessageWriter {
+public:
+    explicit MessageWriter(MessageKind kind) { bytes_.push_back(static_cast<char>(kind)); }
+    MessageWriter& Add(uint32_t value);
+    MessageWriter& Add(int64_t value);
+    MessageWriter& Add(float value);
+    MessageWriter& Add(std::string_view text);
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// Reads the fields of a received message in order; a field past the end makes the
+// reader fail (ok() false) and gives zero or empty values from then on.
+class MessageReader {
+public:
+    explicit MessageReader(std::string_view bytes);
+    MessageKind kind() const { return kind_; }
+    uint32_t U32();
+    int64_t I64();
+    float F32();
+    std::string Text();
+    // True while every field read so far was there.
+    bool ok() const { return ok_; }
+    // True when every field was there and nothing is left over.
+    bool Complete() const { return ok_ && rest_.empty(); }
+
+private:
+    bool Take(void* out, size_t size);
+
+    MessageKind kind_{};
+    std::string_view rest_;
+    bool ok_ = true;
+};
+
+std::string EncodeJob(const WorkerJob& job);
+bool DecodeJob(MessageReader& reader, WorkerJob* job);
+std::string EncodeProgress(const ProgressReport& report);
+bool DecodeProgress(MessageReader& reader, ProgressReport* report);
+std::string EncodeFiles(const FilesReport& report);
+bool DecodeFiles(MessageReader& reader, FilesReport* report);
+std::string EncodeEnd(const EndReport& report);
+bool DecodeEnd(MessageReader& reader, EndReport* report);
+std::string EncodeText(std::string_view line);
+std::string EncodeCommand(MessageKind kind);
+
+// Sends one message; false when the peer is gone. Never raises SIGPIPE.
+bool SendMessage(int socket, const std::string& message);
+// Waits for one message: 1 with it in *message, 0 when the peer closed the socket,
+// -1 on an error or a message too long to be one of ours.
+int ReceiveMessage(int socket, std::string* message);
+
+}  // namespace vidmill::worker

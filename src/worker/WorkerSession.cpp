@@ -1,0 +1,180 @@
+#include "worker/WorkerSession.h"
+
+#include "app/ProcessFlags.h"
+#include "app/ProgramFolder.h"
+#include "av/AvLibrary.h"
+#include "av/AvLog.h"
+#include "jobs/EncoderRegistry.h"
+#include "jobs/WorkerMessages.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace vidmill::worker {
+namespace {
+
+// Exit codes of a worker that reported no end.
+constexpr int kNoJob = 4;       // the parent sent no job, or not one we can read
+constexpr int kParentGone = 5;  // the parent closed its end while the job ran
+
+// The library log router is a plain function: it finds the socket and the job here.
+std::atomic<int> g_socket{-1};
+std::atomic<const CEncoder*> g_encoder{nullptr};
+
+void SendJobLine(const void* source, int level, const char* line) {
+    const CEncoder* encoder = g_encoder.load();
+    if (encoder != nullptr && encoder->IsLogSource(source, level)) {
+        SendMessage(g_socket.load(), EncodeText(line));
+    }
+}
+
+// Sends the files a job has made whenever they change: outputs once each, as they
+// complete, and the unfinished ones in full.
+class FilesReporter {
+public:
+    explicit FilesReporter(int socket) : socket_(socket) {}
+
+    void Report(const CEncoder& encoder) {
+        const JobFileList files = encoder.Files();
+        std::lock_guard lock(mutex_);
+        if (files.outputs.size() == sentOutputs_ && files.unfinished == unfinished_) {
+            return;
+        }
+        FilesReport report;
+        report.newOutputs.assign(files.outputs.begin() + static_cast<std::ptrdiff_t>(sentOutputs_),
+                                 files.outputs.end());
+        report.unfinished = files.unfinished;
+        SendMessage(socket_, EncodeFiles(report));
+        sentOutputs_ = files.outputs.size();
+        unfinished_ = files.unfinished;
+    }
+
+private:
+    int socket_;
+    std::mutex mutex_;  // the job's thread and the session's both report
+    size_t sentOutputs_ = 0;
+    std::vector<std::string> unfinished_;
+};
+
+class Session {
+public:
+    explicit Session(int socket) : socket_(socket), files_(socket) {}
+    ~Session() {
+        if (wake_ >= 0) {
+            close(wake_);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int Run() {
+        WorkerJob job;
+        std::string message;
+        if (ReceiveMessage(socket_, &message) != 1) {
+            return kNoJob;
+        }
+        MessageReader reader(message);
+        if (!DecodeJob(reader, &job)) {
+            return kNoJob;
+        }
+        if (!job.programFolder.empty()) {
+            SetProgramFolder(job.programFolder);
+        }
+        g_background = job.background;
+        av::InitAvLibraries();
+        av::SetLogLevel(job.logLevel);
+        encoder_ = MakeEncoder(ChooseEncoder(job.job.outputPath));
+        wake_ = eventfd(0, EFD_CLOEXEC);
+        if (!encoder_ || wake_ < 0) {
+            SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted}));
+            return 0;
+        }
+        encoder_->SetEndNotice([this] {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+        });
+        encoder_->SetFilesNotice([this] { files_.Report(*encoder_); });
+        g_socket = socket_;
+        g_encoder = encoder_.get();
+        av::SetLogRouter(SendJobLine);
+        if (encoder_->Start(job.job) != 0) {
+            return ReportEnd();
+        }
+        return Follow();
+    }
+
+private:
+    // Reports the job and acts on commands until it ends.
+    int Follow() {
+        while (true) {
+            pollfd watched[] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            poll(watched, 2, kReportIntervalMs);
+            if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                std::string message;
+                if (ReceiveMessage(socket_, &message) != 1) {
+                    encoder_->Stop();
+                    return kParentGone;
+                }
+                Act(MessageReader(message).kind());
+            }
+            if ((watched[1].revents & POLLIN) != 0) {
+                return ReportEnd();
+            }
+            ReportProgress();
+        }
+    }
+
+    void Act(MessageKind kind) {
+        switch (kind) {
+        case MessageKind::kStop:
+            encoder_->Stop();
+            break;
+        case MessageKind::kPause:
+            encoder_->Pause();
+            break;
+        case MessageKind::kResume:
+            encoder_->Resume();
+            break;
+        default:
+            break;
+        }
+        ++commandsDone_;
+        ReportProgress();
+    }
+
+    void ReportProgress() {
+        const ProgressReport report{encoder_->GetProgress(), encoder_->State(), commandsDone_};
+        if (report.progress != last_.progress || report.state != last_.state ||
+            report.commandsDone != last_.commandsDone) {
+            SendMessage(socket_, EncodeProgress(report));
+            last_ = report;
+        }
+    }
+
+    int ReportEnd() {
+        av::SetLogRouter(nullptr);
+        g_encoder = nullptr;
+        files_.Report(*encoder_);
+        SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress()}));
+        return 0;
+    }
+
+    static constexpr int kReportIntervalMs = 100;
+
+    int socket_;
+    int wake_ = -1;
+    FilesReporter files_;
+    std::unique_ptr<CEncoder> encoder_;
+    uint32_t commandsDone_ = 0;
+    ProgressReport last_{-2.0f, -2, 0};
+};
+
+}  // namespace
+
+int RunWorkerSession(int socket) { return Session(socket).Run(); }
+
+}  // namespace vidmill::worker

@@ -1,0 +1,56 @@
+#include "CliTestSupport.h"
+#include "GenerateClip.h"
+#include "MediaProbe.h"
+#include "Processes.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace vidmill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool killed while its workers convert takes them with it, and no file under a
+// final output name is incomplete: a name there is a whole conversion or nothing.
+TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
+    const CliProgramFolder program;
+    const TempDir work;
+    ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.seconds = 20.0;
+    ASSERT_TRUE(GenerateClip(work / "a.mp4", spec));
+    fs::copy_file(work / "a.mp4", work / "b.mp4");
+    std::vector<pid_t> workers;
+    const CliResult result = RunCli(program,
+                                    {"convert", "--max-tasks", "2", "--output", (work / "out").string(),
+                                     (work / "a.mp4").string(), (work / "b.mp4").string()},
+                                    [&workers](const std::string&, int pid) {
+                                        if (workers.size() < 2) {
+                                            workers = ChildProcesses(pid, "vidmill-worker");
+                                            if (workers.size() == 2) {
+                                                kill(pid, SIGKILL);
+                                            }
+                                        }
+                                    });
+    ASSERT_EQ(workers.size(), 2u) << result.out << result.err;
+    EXPECT_EQ(result.status, 128 + SIGKILL);
+    EXPECT_TRUE(WaitUntilGone(workers));
+    for (const auto& entry : fs::directory_iterator(work / "out")) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.') {
+            continue;  // a partial file, which no player mistakes for the output
+        }
+        const ProbeResult probe = Probe(entry.path().string());
+        ASSERT_TRUE(probe.opened) << name;
+        ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr) << name;
+        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 20.0, 0.2) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vidmill::test
