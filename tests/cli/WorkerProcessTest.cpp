@@ -14,6 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True once both jobs are writing their outputs.
+bool Writing(const fs::path& out) {
+    for (const char* partial : {".a.partial.avi", ".b.partial.avi"}) {
+        std::error_code error;
+        const auto size = fs::file_size(out / partial, error);
+        if (error || size == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The tool killed while its workers convert takes them with it, and no file under a
 // final output name is incomplete: a name there is a whole conversion or nothing.
 TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
@@ -29,17 +41,19 @@ TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
     const CliResult result = RunCli(program,
                                     {"convert", "--max-tasks", "2", "--output", (work / "out").string(),
                                      (work / "a.mp4").string(), (work / "b.mp4").string()},
-                                    [&workers](const std::string&, int pid) {
-                                        if (workers.size() < 2) {
-                                            workers = ChildProcesses(pid, "vidmill-worker");
-                                            if (workers.size() == 2) {
-                                                kill(pid, SIGKILL);
-                                            }
+                                    [&](const std::string&, int pid) {
+                                        if (workers.size() == 2 || !Writing(work / "out")) {
+                                            return;
+                                        }
+                                        workers = ChildProcesses(pid, "vidmill-worker");
+                                        if (workers.size() == 2) {
+                                            kill(pid, SIGKILL);
                                         }
                                     });
     ASSERT_EQ(workers.size(), 2u) << result.out << result.err;
     EXPECT_EQ(result.status, 128 + SIGKILL);
-    EXPECT_TRUE(WaitUntilGone(workers));
+    // Gone at once, long before either conversion could have ended on its own.
+    EXPECT_TRUE(WaitUntilGone(workers, std::chrono::seconds(2)));
     for (const auto& entry : fs::directory_iterator(work / "out")) {
         const std::string name = entry.path().filename().string();
         if (name.front() == '.') {
