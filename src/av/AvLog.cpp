@@ -11,8 +11,10 @@ namespace {
 
 // Written by the start-up of the jobs layer, read by every logging thread.
 std::atomic<LogRouter> g_router{nullptr};
-// Written whenever a job's own level comes or goes, read by every logging thread.
-std::atomic<int> g_route_ceiling{kLogAlways};
+// The job's own level, when it set one: written when a job is prepared, read by
+// every logging thread.
+std::atomic<bool> g_own_route_level{false};
+std::atomic<int> g_route_level{0};
 
 // A line is formatted into a buffer of this size; longer lines are cut.
 constexpr size_t kLineCapacity = 4096;
@@ -28,7 +30,10 @@ __attribute__((format(printf, 3, 0))) void FormatAndRoute(const void* source, in
 
 void SetLogRouter(LogRouter router) { g_router.store(router); }
 
-void SetRouteCeiling(int level) { g_route_ceiling.store(level, std::memory_order_relaxed); }
+void SetRouteLevel(std::optional<int> level) {
+    g_route_level.store(level.value_or(0));
+    g_own_route_level.store(level.has_value());
+}
 
 void RouteLogLine(const void* source, int level, const char* line) {
     if (const LogRouter router = g_router.load()) {
@@ -37,15 +42,16 @@ void RouteLogLine(const void* source, int level, const char* line) {
 }
 
 __attribute__((format(printf, 3, 0))) void LogCallback(void* source, int level, const char* format, va_list args) {
-    if (level <= av_log_get_level()) {
+    const int library_level = av_log_get_level();
+    if (level <= library_level) {
         va_list echo;
         va_copy(echo, args);
         av_log_default_callback(source, level, format, echo);
         va_end(echo);
-    } else if (level > g_route_ceiling.load(std::memory_order_relaxed)) {
-        return;
     }
-    FormatAndRoute(source, level, format, args);
+    if (level <= (g_own_route_level.load() ? g_route_level.load() : library_level)) {
+        FormatAndRoute(source, level, format, args);
+    }
 }
 
 }  // namespace vidmill::av

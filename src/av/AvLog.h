@@ -2,31 +2,31 @@
 
 #include <climits>
 #include <cstdarg>
+#include <optional>
 
-// Routing of log lines to the conversion job they belong to. The library log
-// callback (installed once by InitAvLibraries) prints every library line at or
-// below the library log level on standard error as the library's own callback
-// would, and passes it here; lines above that level up to the route ceiling
-// (a job asked for more detail than the process logs) are passed here without
-// being printed. The transcoder passes its messages here too.
+// Routing of log lines to the log of the conversion job this process runs. The
+// library log callback (installed once by InitAvLibraries) prints every library
+// line at or below the library log level on standard error as the library's own
+// callback would; it passes to the router the lines at or below the route level,
+// which is the library level unless the job set its own (-loglevel). The
+// transcoder passes its messages here too.
 namespace vidmill::av {
 
-// The level of the program's own messages: every job's log takes them.
+// The level of the program's own messages: the job's log always takes them.
 inline constexpr int kLogAlways = INT_MIN;
 
-// Decides which job a line belongs to. source is the logging object of a library
-// line (an AVClass-carrying context), or null for a line that only the calling
-// thread can attribute; level is the line's library level. Called on whatever
-// thread logs; must not block for long.
+// Takes a line for the job's log. source is the logging object of a library line
+// (an AVClass-carrying context), or null; level is the line's library level.
+// Called on whatever thread logs; must not block for long.
 using LogRouter = void (*)(const void* source, int level, const char* line);
 
 // Installs the router (null removes it). Lines logged while none is installed
 // are only printed.
 void SetLogRouter(LogRouter router);
 
-// The most detailed level any job wants routed (kLogAlways when none asks for
-// more than the library level).
-void SetRouteCeiling(int level);
+// The most detailed level routed: the job's own, or (nullopt, the default) the
+// library level.
+void SetRouteLevel(std::optional<int> level);
 
 // Hands one line to the router, if one is installed.
 void RouteLogLine(const void* source, int level, const char* line);

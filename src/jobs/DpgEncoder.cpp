@@ -42,7 +42,6 @@ int CFFMpegDpgEncoder::PreparePass(bool audio) {
 void CFFMpegDpgEncoder::Run() {
     int end_state = kEncoderEnded;
     {
-        JobLogSources::WorkerScope worker(logSources());
         TranscodeContext& ctx = context();
         try {
             bool written = false;

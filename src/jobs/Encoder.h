@@ -24,12 +24,13 @@ enum EncoderState : int {
 inline constexpr float kProgressCompleted = 100.01f;
 inline constexpr float kProgressNotCompleted = -1.0f;
 
-// One conversion job on a worker thread of its own, as the task manager sees it. The
+// One conversion job, in a worker process (WorkerEncoder.h) or on a thread of this
+// process (the worker's own encoders), as the task manager sees it. The
 // task manager starts it, polls GetProgress (0 to 99 while it runs, above 100 once it
 // completed, below 0 once it ended without completing; rely on this value, not on the
 // state, to see whether a job still runs), pauses and resumes it, and stops it before
 // deleting it. Start, Stop, Pause, Resume and the destructor are called on one thread
-// (the user-interface thread); IsLogSource on any thread that logs.
+// (the user-interface thread).
 class CEncoder {
 public:
     CEncoder() = default;
@@ -43,9 +44,6 @@ public:
     virtual void Stop() = 0;
     virtual int Pause() { return 0; }
     virtual int Resume() { return 0; }
-    // True when a library log line of level whose logging object is source belongs to
-    // this job (source null: a line that only the logging thread identifies).
-    virtual bool IsLogSource(const void* /*source*/, int /*level*/) const { return false; }
     virtual float GetProgress() const { return progress_.load(); }
 
     int State() const { return state_.load(); }
@@ -53,9 +51,9 @@ public:
     // progress then says how), so that its owner can fill the freed slot at once
     // instead of at its next poll. Set before Start.
     void SetEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
-    // Where the lines of the job's log go when the encoder delivers them itself (a job
-    // in another process); in-process encoders' lines are routed by IsLogSource. Set
-    // before Start; called on any thread.
+    // Where the lines of the job's log go (a worker's reports; an encoder in this
+    // process logs through the process's log router instead). Set before Start; called
+    // on any thread.
     void SetTextSink(std::function<void(const char* line)> sink) { textSink_ = std::move(sink); }
     // Called on the job's thread whenever the files it made change. Set before Start.
     void SetFilesNotice(std::function<void()> notice) { files_.SetChangeNotice(std::move(notice)); }

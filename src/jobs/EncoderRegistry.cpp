@@ -1,10 +1,10 @@
 #include "jobs/EncoderRegistry.h"
 
+#include "av/AvLibrary.h"
 #include "core/TaskTextHook.h"
 #include "jobs/DpgEncoder.h"
 #include "jobs/FFMpegEncoder.h"
 #include "jobs/HelixEncoder.h"
-#include "jobs/LogRouting.h"
 #include "jobs/WorkerEncoder.h"
 
 #include <utility>
@@ -25,12 +25,12 @@ std::unique_ptr<CEncoder> MakeEncoder(EncoderKind kind) {
     return nullptr;
 }
 
-EncoderRegistry::EncoderRegistry(EncoderFactory factory) : factory_(std::move(factory)) { AttachToLogRouting(*this); }
-
-EncoderRegistry::~EncoderRegistry() {
-    RemoveAllEncoders();
-    DetachFromLogRouting(*this);
+EncoderRegistry::EncoderRegistry(EncoderFactory factory) : factory_(std::move(factory)) {
+    // The libraries and their log callback, for the jobs in this process.
+    av::InitAvLibraries();
 }
+
+EncoderRegistry::~EncoderRegistry() { RemoveAllEncoders(); }
 
 int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
     std::unique_ptr<CEncoder> encoder = factory_(ChooseEncoder(job.outputPath));
@@ -40,7 +40,6 @@ int EncoderRegistry::CreateEncoder(const EncoderJob& job) {
     encoder->SetEndNotice(endNotice_);
     const int id = lastId_ + 1;
     encoder->SetTextSink([id](const char* line) { TaskTextHook(id, line); });
-    // Entered before it starts, so that the first lines its thread logs find it.
     CEncoder* started = encoder.get();
     {
         std::lock_guard lock(mutex_);
@@ -99,15 +98,6 @@ void EncoderRegistry::RemoveAllEncoders() {
     }
     for (const int id : ids) {
         RemoveEncoder(id);
-    }
-}
-
-void EncoderRegistry::CollectLogOwners(const void* source, int level, std::vector<int>& jobIds) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, encoder] : encoders_) {
-        if (encoder->IsLogSource(source, level)) {
-            jobIds.push_back(id);
-        }
     }
 }
 

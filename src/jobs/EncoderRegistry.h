@@ -31,9 +31,8 @@ struct RemovedJob {
 // The running jobs by id. Used from one thread (the user-interface thread, or a
 // command-line front end's main thread): CreateEncoder starts a job, the task manager
 // polls FindEncoder(id)->GetProgress(), and RemoveEncoder stops and deletes a job.
-// While it exists the registry takes part in the routing of library log lines: a
-// line reaches the task text hook (core/TaskTextHook.h) once for every job here
-// whose encoder claims it.
+// The lines a job's encoder delivers reach the task text hook (core/TaskTextHook.h)
+// under the job's id.
 class EncoderRegistry {
 public:
     static constexpr int kFirstJobId = 1025;
@@ -60,14 +59,9 @@ public:
     // RemoveEncoder for every job, in id order.
     void RemoveAllEncoders();
 
-    // Appends the ids of the jobs whose encoders claim a log line of source and level.
-    // Any thread.
-    void CollectLogOwners(const void* source, int level, std::vector<int>& jobIds) const;
-
 private:
     EncoderFactory factory_;
-    // Guards encoders_: changed by the owning thread, read by log routing on any
-    // thread. Never held while an encoder starts or stops.
+    // Guards encoders_. Never held while an encoder starts or stops.
     mutable std::mutex mutex_;
     std::map<int, std::unique_ptr<CEncoder>> encoders_;
     int lastId_ = kFirstJobId - 1;  // owning thread only

@@ -1,6 +1,7 @@
 #include "jobs/FFMpegEncoder.h"
 
 #include "app/FileUtils.h"
+#include "av/AvLog.h"
 #include "jobs/JobArguments.h"
 #include "jobs/JobSubtitles.h"
 #include "transcoder/Diagnostics.h"
@@ -49,11 +50,6 @@ int CFFMpegEncoder::Resume() {
     return 0;
 }
 
-bool CFFMpegEncoder::IsLogSource(const void* source, int level) const {
-    const int state = state_.load();
-    return (state == kEncoderRunning || state == kEncoderPaused) && log_sources_.Claims(source, level);
-}
-
 void CFFMpegEncoder::SetProgress(float percent) { progress_ = ScaleProgress(percent); }
 
 void CFFMpegEncoder::SetState(int state) {
@@ -71,36 +67,33 @@ void CFFMpegEncoder::DrawSubtitles(AVFrame* bgra_picture, int64_t time_ms) {
 void CFFMpegEncoder::Run() {
     const bool split = IsSplitJob(job_.options);
     int end_state = kEncoderEnded;
-    {
-        JobLogSources::WorkerScope worker(log_sources_);
-        try {
-            bool complete = false;
-            while (!complete && BeginPiece()) {
-                const std::string output =
-                    split ? PieceOutputName(job_.outputPath, ctx_.piece_number) : job_.outputPath;
-                if (output.empty()) {
-                    PrintDiagnostic("%s: a split output needs a file name extension\n", job_.outputPath.c_str());
-                    break;
-                }
-                const std::string partial = PartialOutputName(output);
-                if ((split && !ClaimPartial(partial)) || PreparePiece(ArgumentsFor(job_.options, partial)) != 0) {
-                    break;
-                }
-                const double elapsed = ctx_.elapsed_seconds;
-                if (RunPreparedPiece() < 0 || stopping_) {
-                    break;
-                }
-                complete = ctx_.input_finished != 0;
-                if ((!complete && !PieceAdvanced(elapsed)) || !SaveOutput(partial, output)) {
-                    complete = false;
-                    break;
-                }
+    try {
+        bool complete = false;
+        while (!complete && BeginPiece()) {
+            const std::string output =
+                split ? PieceOutputName(job_.outputPath, ctx_.piece_number) : job_.outputPath;
+            if (output.empty()) {
+                PrintDiagnostic("%s: a split output needs a file name extension\n", job_.outputPath.c_str());
+                break;
             }
-            end_state = complete ? kEncoderCompleted : kEncoderEnded;
-        } catch (const TranscodeAbort&) {
-            ReleasePreparedPiece();
-            end_state = kEncoderFailed;
+            const std::string partial = PartialOutputName(output);
+            if ((split && !ClaimPartial(partial)) || PreparePiece(ArgumentsFor(job_.options, partial)) != 0) {
+                break;
+            }
+            const double elapsed = ctx_.elapsed_seconds;
+            if (RunPreparedPiece() < 0 || stopping_) {
+                break;
+            }
+            complete = ctx_.input_finished != 0;
+            if ((!complete && !PieceAdvanced(elapsed)) || !SaveOutput(partial, output)) {
+                complete = false;
+                break;
+            }
         }
+        end_state = complete ? kEncoderCompleted : kEncoderEnded;
+    } catch (const TranscodeAbort&) {
+        ReleasePreparedPiece();
+        end_state = kEncoderFailed;
     }
     EndJob(end_state);
 }
@@ -160,18 +153,15 @@ int CFFMpegEncoder::PreparePiece(const std::string& arguments) {
     if (arguments.empty()) {
         return -1;
     }
-    int prepared = 0;
-    {
-        std::lock_guard lock(TranscoderMutex());
-        prepared = PrepareTranscode(arguments, ctx_);
-    }
-    if (prepared != 0) {
+    if (PrepareTranscode(staging_, arguments, ctx_) != 0) {
         return -1;
     }
     if (stopping_) {
         ctx_.stop = 1;  // the parse cleared a stop that came meanwhile
     }
-    log_sources_.Collect(ctx_);
+    // The job runs alone in its worker process: its own log level (-loglevel) decides
+    // what reaches its log.
+    av::SetRouteLevel(ctx_.log_level);
     // Each piece starts where the output of the pieces before it ended.
     ctx_.start_time += static_cast<int64_t>(ctx_.elapsed_seconds * 1000000.0);
     if (ctx_.start_time > 0) {
@@ -187,11 +177,7 @@ int CFFMpegEncoder::RunPreparedPiece() {
 }
 
 void CFFMpegEncoder::ReleasePreparedPiece() {
-    // The clean-up's own lines are the worker's; the contexts' addresses stop being
-    // the job's before they are freed.
-    log_sources_.ForgetContexts();
     CleanupTranscode(ctx_, *this, false);
-    log_sources_.Clear();
 }
 
 bool CFFMpegEncoder::PieceAdvanced(double elapsed_before) {

@@ -2,9 +2,9 @@
 
 #include "app/Thread.h"
 #include "jobs/Encoder.h"
-#include "jobs/JobLogSources.h"
 #include "jobs/SourceAlias.h"
 #include "media/subtitles/SubtitleRenderer.h"
+#include "transcoder/OptionStaging.h"
 #include "transcoder/TranscodeContext.h"
 #include "transcoder/TranscodeHost.h"
 
@@ -37,7 +37,6 @@ public:
     // job that has not ended.
     int Pause() override;
     int Resume() override;
-    bool IsLogSource(const void* source, int level) const override;
 
     // The transcoder's view of the job (worker thread).
     void SetProgress(float percent) override;
@@ -94,7 +93,6 @@ protected:
     TranscodeContext& context() { return ctx_; }
     bool Stopping() const { return stopping_.load(); }
     int64_t FrameCount() const { return frame_count_.load(); }
-    JobLogSources& logSources() { return log_sources_; }
 
 private:
     EncoderJob job_;  // copied by Start before the worker exists, then read-only
@@ -102,7 +100,7 @@ private:
     TranscodeContext ctx_;  // worker thread, except its stop flag
     std::unique_ptr<SubtitleRenderer> subtitles_;  // made by Start, then used by the worker
     std::mutex job_lock_;  // held by CleanupTranscode while the job's files are released
-    JobLogSources log_sources_;
+    OptionStaging staging_;  // each piece's parse (worker thread)
     // Set by Stop and the destructor; read by the worker. The transcoder's own stop
     // flag is cleared when a piece is parsed, so this one outlives the parse.
     std::atomic<bool> stopping_{false};

@@ -50,10 +50,7 @@ int CHelixEncoder::Start(const EncoderJob& job) {
     job_ = job;
     files_.AddUnfinished(PartialOutputName(job_.outputPath));  // the SDK writes there
     sdkFolder_ = ProgramFolder() + "helixsdk/";
-    {
-        std::lock_guard lock(TranscoderMutex());
-        parsed_ = PrepareHelixSettings("vidmill " + job_.options, settings_);
-    }
+    parsed_ = PrepareHelixSettings("vidmill " + job_.options, settings_);
     modes_.videoDisabled = settings_.video_disable != 0;
     modes_.audioDisabled = settings_.audio_disable != 0;
     return CThread::Start() ? 0 : -1;
@@ -78,23 +75,6 @@ void CHelixEncoder::CancelEncoding() {
     }
 }
 
-bool CHelixEncoder::IsLogSource(const void* source, int level) const {
-    return source == static_cast<const CEncoder*>(this) || logSources_.Claims(source, level);
-}
-
-int CHelixEncoder::Open() {
-    const int opened = FFMpegReader::Open();
-    if (opened == 0) {
-        logSources_.Collect(static_cast<const FFMpegReader&>(*this));
-    }
-    return opened;
-}
-
-int CHelixEncoder::Close() {
-    logSources_.Clear();
-    return FFMpegReader::Close();
-}
-
 int CHelixEncoder::ReadVideo(int stream, uint8_t* buffer, int size, int64_t* start, int64_t* end) {
     const int read = FFMpegReader::ReadVideo(stream, buffer, size, start, end);
     const int width = GetWidth(0);
@@ -108,7 +88,6 @@ int CHelixEncoder::ReadVideo(int stream, uint8_t* buffer, int size, int64_t* sta
 }
 
 void CHelixEncoder::Run() {
-    JobLogSources::WorkerScope worker(logSources_);
     subtitles_ = LoadJobSubtitles(job_);
     SetPath(job_.sourcePath);
     if (settings_.frame_width > 0 && settings_.frame_height > 0) {

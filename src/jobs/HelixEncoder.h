@@ -5,7 +5,6 @@
 #include "jobs/HelixJobSetup.h"
 #include "jobs/HelixLibrary.h"
 #include "jobs/HxtPtr.h"
-#include "jobs/JobLogSources.h"
 #include "media/FFMpegReader.h"
 #include "media/subtitles/SubtitleRenderer.h"
 #include "transcoder/HelixSettings.h"
@@ -33,18 +32,12 @@ public:
     // Cancels and waits for a worker that still runs.
     ~CHelixEncoder() override;
 
-    // Copies the job, parses its option text under the transcoder lock and starts the
-    // worker: 0, or -1 when no thread can be made.
+    // Copies the job, parses its option text and starts the worker: 0, or -1 when no
+    // thread can be made.
     int Start(const EncoderJob& job) override;
     // Cancels the encoding and waits for the worker; state 6.
     void Stop() override;
-    // Lines logged by the worker, and by the reader's container and decoders.
-    bool IsLogSource(const void* source, int level) const override;
-
-    // Reader operations, as the input plug-in calls them: opening and closing also keep
-    // the reader's log sources; a picture read gets the job's subtitles.
-    int Open() override;
-    int Close() override;
+    // A picture read, as the input plug-in calls for it, gets the job's subtitles.
     int ReadVideo(int stream, uint8_t* buffer, int size, int64_t* start, int64_t* end) override;
 
 protected:
@@ -86,7 +79,6 @@ private:
     std::mutex sdkJobMutex_;
     HxtPtr<IHXTEncodingJob> sdkJob_;
 
-    JobLogSources logSources_;
     std::atomic<bool> stopping_{false};  // set by Stop and the destructor, read by the worker
 };
 

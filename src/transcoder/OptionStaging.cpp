@@ -41,11 +41,6 @@ bool OptionStaging::CreateDefaults() {
     return true;
 }
 
-OptionStaging& TheStaging() {
-    static OptionStaging staging;
-    return staging;
-}
-
 void AbortStaging(OptionStaging& staging, int code) {
     if (code == 0) {
         // Parsing goes on after "-pix_fmt list" and "-sample_fmt list": keep

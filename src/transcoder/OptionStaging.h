@@ -26,8 +26,7 @@ enum DefaultsSlot { kVideoDefaults = 0, kAudioDefaults, kDataDefaults, kSubtitle
 
 // The option staging area: what the options of one argument string set, with
 // the lists built while parsing. The part a job keeps is its JobOptions base;
-// the rest serves the parse only. One process-wide instance (TheStaging) is
-// used under the transcoder lock; tests and the fuzzer may use their own.
+// the rest serves the parse only. Each parse has one of its own.
 struct OptionStaging : JobOptions {
     // --- mode (kept across Reset) ---------------------------------------
     // When false, -i and output names are only recorded and preset files are
@@ -125,9 +124,6 @@ struct OptionStaging : JobOptions {
     bool CreateDefaults();
     bool HasDefaults() const { return static_cast<bool>(format_defaults); }
 };
-
-// The process-wide staging area; callers hold the transcoder lock.
-OptionStaging& TheStaging();
 
 // Releases every output created and input opened so far, the matrices, the
 // generic option names, the forced codec names and the option defaults, and

@@ -47,13 +47,9 @@ void HandOver(OptionStaging& s, TranscodeContext& ctx) {
 
 }  // namespace
 
-std::mutex& TranscoderMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 int PrepareTranscode(const std::string& text, TranscodeContext& ctx) {
-    return PrepareTranscode(TheStaging(), text, ctx);
+    OptionStaging staging;
+    return PrepareTranscode(staging, text, ctx);
 }
 
 int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext& ctx) {
@@ -77,7 +73,8 @@ int PrepareTranscode(OptionStaging& s, const std::string& text, TranscodeContext
 }
 
 int PrepareHelixSettings(const std::string& text, HelixSettings& settings) {
-    return PrepareHelixSettings(TheStaging(), text, settings);
+    OptionStaging staging;
+    return PrepareHelixSettings(staging, text, settings);
 }
 
 int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSettings& settings) {

@@ -21,15 +21,12 @@ namespace {
 constexpr int kNoJob = 4;       // the parent sent no job, or not one we can read
 constexpr int kParentGone = 5;  // the parent closed its end while the job ran
 
-// The library log router is a plain function: it finds the socket and the job here.
+// The library log router is a plain function: it finds the socket here.
 std::atomic<int> g_socket{-1};
-std::atomic<const CEncoder*> g_encoder{nullptr};
 
-void SendJobLine(const void* source, int level, const char* line) {
-    const CEncoder* encoder = g_encoder.load();
-    if (encoder != nullptr && encoder->IsLogSource(source, level)) {
-        SendMessage(g_socket.load(), EncodeText(line));
-    }
+// Every line logged in this process is the job's.
+void SendJobLine(const void* /*source*/, int /*level*/, const char* line) {
+    SendMessage(g_socket.load(), EncodeText(line));
 }
 
 // Sends the files a job has made whenever they change: outputs once each, as they
@@ -99,7 +96,6 @@ public:
         });
         encoder_->SetFilesNotice([this] { files_.Report(*encoder_); });
         g_socket = socket_;
-        g_encoder = encoder_.get();
         av::SetLogRouter(SendJobLine);
         if (encoder_->Start(job.job) != 0) {
             return ReportEnd();
@@ -157,7 +153,6 @@ private:
 
     int ReportEnd() {
         av::SetLogRouter(nullptr);
-        g_encoder = nullptr;
         files_.Report(*encoder_);
         SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress()}));
         return 0;

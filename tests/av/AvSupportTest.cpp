@@ -86,11 +86,11 @@ void Collect(const void* source, int level, const char* line) {
     g_routed.push_back({source, level, line});
 }
 
-// Library lines at or below the library level, or within the route ceiling a job
-// asked for, reach the router with their logging object and level, formatted; only
-// the first are printed. Lines above both, and lines while no router is installed,
-// are not routed.
-TEST(AvLog, RoutesLinesWithinTheLibraryLevelOrTheRouteCeiling) {
+// Library lines at or below the route level (the library level, or the job's own)
+// reach the router with their logging object and level, formatted; lines at or below
+// the library level are printed. The program's own messages are always routed; no
+// line is routed while no router is installed.
+TEST(AvLog, RoutesLinesWithinTheRouteLevelAndPrintsThoseWithinTheLibraryLevel) {
     InitAvLibraries();
     const int level = GetLogLevel();
     SetLogLevel(kLogWarning);
@@ -100,12 +100,14 @@ TEST(AvLog, RoutesLinesWithinTheLibraryLevelOrTheRouteCeiling) {
     av_log(ctx.get(), AV_LOG_ERROR, "error %d\n", 7);
     av_log(ctx.get(), AV_LOG_WARNING, "warning\n");
     av_log(ctx.get(), AV_LOG_INFO, "info\n");
-    SetRouteCeiling(kLogInfo);
+    SetRouteLevel(kLogInfo);
     av_log(ctx.get(), AV_LOG_INFO, "info for a job\n");
     av_log(ctx.get(), AV_LOG_DEBUG, "debug\n");
-    SetRouteCeiling(kLogAlways);
-    av_log(ctx.get(), AV_LOG_INFO, "info again\n");
+    SetRouteLevel(kLogQuiet);
+    av_log(ctx.get(), AV_LOG_ERROR, "error of a quiet job\n");
     RouteLogLine(nullptr, kLogAlways, "a message of our own\n");
+    SetRouteLevel(std::nullopt);
+    av_log(ctx.get(), AV_LOG_INFO, "info again\n");
     SetLogRouter(nullptr);
     av_log(ctx.get(), AV_LOG_ERROR, "unrouted\n");
     const std::string printed = ::testing::internal::GetCapturedStderr();

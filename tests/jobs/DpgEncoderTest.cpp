@@ -188,9 +188,9 @@ TEST_F(DpgEncoderTest, OutputThatCannotBeWrittenEndsTheJob) {
     ASSERT_TRUE(WaitForEnd(encoder));
     EXPECT_EQ(encoder.State(), kEncoderEnded);
     EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
-    EXPECT_NE(log_.Of(id).find("Cannot save \"" + output + "\": a file of that name exists and is not replaced"),
+    EXPECT_NE(log_.OfProcess().find("Cannot save \"" + output + "\": a file of that name exists and is not replaced"),
               std::string::npos)
-        << log_.Of(id);
+        << log_.OfProcess();
     EXPECT_TRUE(NoTemporaries(output));
     EXPECT_TRUE(std::filesystem::is_directory(output));
 }

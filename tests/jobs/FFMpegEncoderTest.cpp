@@ -150,10 +150,12 @@ TEST_P(FFMpegEncoderTest, AnOutputNeverReplacesAFileThatAppeared) {
         const CEncoder& encoder = *registry_.FindEncoder(id);
         ASSERT_TRUE(WaitForEnd(encoder));
         EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
-        EXPECT_NE(log_.Of(id).find("Cannot save \"" + Path(c.taken) +
+        // A worker's lines come as its job's; this process's are its own jobs'.
+        const std::string logged = log_.Of(id) + log_.OfProcess();
+        EXPECT_NE(logged.find("Cannot save \"" + Path(c.taken) +
                                    "\": a file of that name exists and is not replaced"),
                   std::string::npos)
-            << log_.Of(id);
+            << logged;
         EXPECT_EQ(ReadFileBytes(dir_ / c.taken), "the user's file");
         EXPECT_FALSE(std::filesystem::exists(PartialOutputName(Path(c.taken))));
         std::vector<std::string> made;

@@ -61,14 +61,6 @@ protected:
         CEncoder& encoder = StartJob(registry_, job);
         return dynamic_cast<CHelixEncoder&>(encoder);
     }
-    int IdOf(const CEncoder& encoder) const {
-        for (int id = EncoderRegistry::kFirstJobId; id < EncoderRegistry::kFirstJobId + 100; ++id) {
-            if (registry_.FindEncoder(id) == &encoder) {
-                return id;
-            }
-        }
-        return -1;
-    }
 
     TempDir program_;
     EncoderRegistry registry_{MakeEncoder};
@@ -80,9 +72,9 @@ TEST_F(HelixEncoderTest, DrivesTheSdkInItsOrderAndCompletes) {
     CHelixEncoder& encoder = Start(MakeJob(Clips().clip, output, "-s 96x72 -vb 750 -ab 44 -ar 44100 -ac 2 -rv40_platform 0"));
     const std::string address = ReaderAddressText(encoder);
     ASSERT_TRUE(WaitForEnd(encoder));
-    EXPECT_EQ(encoder.State(), kEncoderCompleted) << log_.Of(IdOf(encoder));
+    EXPECT_EQ(encoder.State(), kEncoderCompleted) << log_.OfProcess();
     EXPECT_EQ(encoder.GetProgress(), kProgressCompleted);
-    EXPECT_TRUE(Contains(log_.Of(IdOf(encoder)), "Encoding started..\n")) << log_.Of(IdOf(encoder));
+    EXPECT_TRUE(Contains(log_.OfProcess(), "Encoding started..\n")) << log_.OfProcess();
 
     const std::string sdk_folder = sdk.folder();
     std::vector<std::string> calls = sdk.Calls();
@@ -291,7 +283,7 @@ TEST_F(HelixEncoderTest, ARefusedOrThrowingSdkCallEndsTheJob) {
         const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("refused.rmvb"), "-vb 750"));
         EXPECT_EQ(encoder.State(), c.state);
         EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
-        EXPECT_TRUE(Contains(log_.Of(IdOf(encoder)), c.log)) << log_.Of(IdOf(encoder));
+        EXPECT_TRUE(Contains(log_.OfProcess(), c.log)) << log_.OfProcess();
         EXPECT_EQ(sdk.LiveObjects(), 0);
         registry_.RemoveAllEncoders();
     }
@@ -319,7 +311,7 @@ TEST_F(HelixEncoderTest, AMissingSdkEndsTheJobNamingWhatIsMissing) {
         const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("nosdk.rmvb"), "-vb 750"));
         EXPECT_EQ(encoder.State(), kEncoderEnded);
         EXPECT_EQ(encoder.GetProgress(), kProgressNotCompleted);
-        EXPECT_TRUE(Contains(log_.Of(IdOf(encoder)), c.log)) << log_.Of(IdOf(encoder));
+        EXPECT_TRUE(Contains(log_.OfProcess(), c.log)) << log_.OfProcess();
         registry_.RemoveAllEncoders();
     }
 }
@@ -328,7 +320,7 @@ TEST_F(HelixEncoderTest, RefusedOptionsEndTheJobWithoutLoadingTheSdk) {
     const StandInSdk sdk(program_.path());
     const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("bad.rmvb"), "-vb 750 -nosuchoption 3"));
     EXPECT_EQ(encoder.State(), kEncoderEnded);
-    EXPECT_TRUE(Contains(log_.Of(IdOf(encoder)), "The RealMedia options \"-vb 750 -nosuchoption 3\" were refused"));
+    EXPECT_TRUE(Contains(log_.OfProcess(), "The RealMedia options \"-vb 750 -nosuchoption 3\" were refused"));
     EXPECT_TRUE(sdk.Journal().empty());
 }
 
@@ -380,7 +372,7 @@ TEST_F(HelixEncoderTest, AShippedRealMediaProfileConvertsThroughTheSdk) {
     CEncoder* encoder = registry_.FindEncoder(id);
     ASSERT_NE(dynamic_cast<CHelixEncoder*>(encoder), nullptr);
     ASSERT_TRUE(WaitForEnd(*encoder));
-    EXPECT_EQ(encoder->State(), kEncoderCompleted) << options << "\n" << log_.Of(id);
+    EXPECT_EQ(encoder->State(), kEncoderCompleted) << options << "\n" << log_.OfProcess();
     EXPECT_EQ(sdk.Lines("AddAudience"), std::vector<std::string>{"profile.AddAudience computer - 750"});
     EXPECT_EQ(sdk.Lines("read ").size(), 1u);
     EXPECT_TRUE(Contains(sdk.Lines("read ").front(), " pictures of 640x480, ")) << options;
@@ -435,9 +427,9 @@ TEST_F(HelixEncoderTest, WithoutTheSdkARealMediaTaskFailsAndTheBatchGoesOn) {
     }
     ASSERT_TRUE(settled());
     EXPECT_EQ(manager.FindTask(realmedia)->state, kTaskFailed);
-    EXPECT_TRUE(Contains(log_.Of(manager.FindTask(realmedia)->jobId),
+    EXPECT_TRUE(Contains(log_.OfProcess(),
                          "RealMedia needs the producer SDK: its folder \"" + program_.folder() + "helixsdk/\" is missing"))
-        << log_.Of(manager.FindTask(realmedia)->jobId);
+        << log_.OfProcess();
     EXPECT_EQ(manager.FindTask(mp3)->state, kTaskCompleted);
     manager.RemoveAllTasks();
 }

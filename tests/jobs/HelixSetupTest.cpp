@@ -61,7 +61,6 @@ TEST(HelixSearchPath, FourEntriesOfTheSdkFolderEndedByAnEmptyOne) {
 
 HelixSettings ParseSettings(const std::string& options) {
     HelixSettings settings;
-    std::lock_guard lock(TranscoderMutex());
     EXPECT_EQ(PrepareHelixSettings("vidmill " + options, settings), 0) << options;
     return settings;
 }

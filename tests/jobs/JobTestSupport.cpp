@@ -2,6 +2,7 @@
 
 #include "app/ProcessFlags.h"
 #include "av/AvLibrary.h"
+#include "av/AvLog.h"
 #include "core/TaskTextHook.h"
 
 #include <atomic>
@@ -53,16 +54,34 @@ void Receive(int jobId, const char* text) {
     }
 }
 
+void ReceiveProcessLine(const void* /*source*/, int /*level*/, const char* line) {
+    if (TaskTextLog* log = g_log.load()) {
+        log->AddProcessLine(line);
+    }
+}
+
 }  // namespace
 
 TaskTextLog::TaskTextLog() {
     g_log = this;
     SetTaskTextHook(Receive);
+    av::SetLogRouter(ReceiveProcessLine);
 }
 
 TaskTextLog::~TaskTextLog() {
+    av::SetLogRouter(nullptr);
     SetTaskTextHook(nullptr);
     g_log = nullptr;
+}
+
+void TaskTextLog::AddProcessLine(const char* line) {
+    std::lock_guard lock(mutex_);
+    process_ += line;
+}
+
+std::string TaskTextLog::OfProcess() const {
+    std::lock_guard lock(mutex_);
+    return process_;
 }
 
 void TaskTextLog::Add(int jobId, const char* text) {

@@ -32,7 +32,7 @@ ConvertSetting TestProfile(const std::string& name, const std::string& extname,
                            std::initializer_list<std::pair<const char*, const char*>> values);
 
 // Collects the text every job logs, by job id, while it exists (it is the task text
-// hook for its lifetime).
+// hook for its lifetime), and the lines logged in this process (the log router).
 class TaskTextLog {
 public:
     TaskTextLog();
@@ -40,12 +40,17 @@ public:
     TaskTextLog(const TaskTextLog&) = delete;
     TaskTextLog& operator=(const TaskTextLog&) = delete;
 
+    // What a job's worker reported for its log.
     std::string Of(int jobId) const;
+    // What was logged in this process: the log of the jobs that run here, in-process.
+    std::string OfProcess() const;
     void Add(int jobId, const char* text);
+    void AddProcessLine(const char* line);
 
 private:
     mutable std::mutex mutex_;
     std::map<int, std::string> text_;
+    std::string process_;
 };
 
 EncoderJob MakeJob(const std::string& source, const std::string& output, const std::string& options);

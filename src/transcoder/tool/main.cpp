@@ -48,11 +48,7 @@ int main(int argc, char** argv) {
     }
     vidmill::av::InitAvLibraries();
     auto ctx = std::make_unique<vidmill::TranscodeContext>();
-    int prepared = 0;
-    {
-        std::lock_guard<std::mutex> lock(vidmill::TranscoderMutex());
-        prepared = vidmill::PrepareTranscode(text, *ctx);
-    }
+    const int prepared = vidmill::PrepareTranscode(text, *ctx);
     if (prepared == vidmill::kRefusedArguments) {
         return kBadArguments;
     }
