@@ -125,6 +125,9 @@ struct OutputStreamState {
     av::FramePtr view;     // the decoded picture seen through the crop bands
     av::FramePtr window;   // the output picture seen between the pad bands
     av::FramePtr scaled;   // the scaler's target where the window is not aligned for it
+    // The last picture that reached the stream, as decoded: a constant-rate
+    // output shows it until the next picture is due.
+    av::FramePtr held;
 
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;

@@ -189,6 +189,20 @@ bool FillHlgPatches(AVFrame* frame) {
     return true;
 }
 
+// Picture i of a numbered clip: Y at NumberedLevel(i), no colour.
+void FillNumbered(AVFrame* frame, int index) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift_x = plane == 0 ? 0 : desc->log2_chroma_w;
+        const int shift_y = plane == 0 ? 0 : desc->log2_chroma_h;
+        const int value = plane == 0 ? NumberedLevel(index) : 128;
+        for (int y = 0; y < AV_CEIL_RSHIFT(frame->height, shift_y); ++y) {
+            std::fill_n(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane],
+                        AV_CEIL_RSHIFT(frame->width, shift_x), static_cast<uint8_t>(value));
+        }
+    }
+}
+
 bool AddTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
     track.stream = avformat_new_stream(oc, nullptr);
     track.enc.reset(avcodec_alloc_context3(codec));
@@ -217,7 +231,7 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     AVCodecContext* enc = track.enc.get();
     enc->width = spec.width;
     enc->height = spec.height;
-    enc->time_base = AVRational{spec.fps_den, spec.fps_num};
+    enc->time_base = spec.picture_times.empty() ? AVRational{spec.fps_den, spec.fps_num} : AVRational{1, 1000};
     enc->framerate = AVRational{spec.fps_num, spec.fps_den};
     enc->pix_fmt = !spec.pixel_format.empty()  ? av_get_pix_fmt(spec.pixel_format.c_str())
                    : codec->pix_fmts != nullptr ? codec->pix_fmts[0]
@@ -323,12 +337,16 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     if (spec.natural) {
         natural.emplace(enc->width, enc->height);
     }
-    const auto frames = static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den));
+    const auto frames = spec.picture_times.empty()
+                            ? static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den))
+                            : static_cast<int64_t>(spec.picture_times.size());
     for (int64_t i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0) {
             return false;
         }
-        if (spec.hlg_patches) {
+        if (spec.numbered) {
+            FillNumbered(frame.get(), static_cast<int>(i));
+        } else if (spec.hlg_patches) {
             if (!FillHlgPatches(frame.get())) {
                 return Fail("HLG patches need a 10-bit 4:2:0 pixel format");
             }
@@ -344,7 +362,9 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
                 sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
             }
         }
-        frame->pts = i;
+        frame->pts = spec.picture_times.empty()
+                         ? i
+                         : std::llround(spec.picture_times[static_cast<size_t>(i)] * 1000.0);
         if (!WritePackets(oc, track, frame.get())) {
             return Fail("video encoding failed");
         }

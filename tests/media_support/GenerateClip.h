@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vidmill::test {
 
@@ -42,7 +43,22 @@ struct ClipSpec {
     // half mid-grey (signal 0.5), the right half BT.709 red at a quarter of nominal
     // scene white (see kHlgRed). Needs a 10-bit 4:2:0 pixel format.
     bool hlg_patches = false;
+    // When not empty, the pictures' times in seconds (variable frame rate, gaps), in
+    // place of seconds x frame rate pictures; the video time base is 1/1000 s.
+    std::vector<double> picture_times;
+    // Instead of the bars, picture i is one flat grey, NumberedLevel(i), so that a
+    // decoded picture tells which source picture it shows.
+    bool numbered = false;
 };
+
+// The grey of picture i of a numbered clip (limited range, 16 + 5 i, up to i = 43);
+// the index of a decoded grey level, -1 when none is near.
+inline int NumberedLevel(int i) { return 16 + 5 * i; }
+inline int NumberedIndex(double level) {
+    const double i = (level - 16.0) / 5.0;
+    const double nearest = i < 0.0 ? -1.0 : static_cast<double>(static_cast<int>(i + 0.5));
+    return nearest >= 0.0 && nearest <= 43.0 && (i - nearest) * (i - nearest) < 0.09 ? static_cast<int>(nearest) : -1;
+}
 
 // The right-hand HLG patch in 10-bit limited-range BT.2020 Y'CbCr: scene-linear
 // BT.709 red (0.25, 0, 0) moved to BT.2020 primaries and HLG-encoded.
