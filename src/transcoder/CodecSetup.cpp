@@ -199,6 +199,8 @@ std::string OpenEverything(TranscodeContext& ctx) {
         }
         ist.pts = 0;
         ist.next_pts = av::kNoPts;
+        ist.last_dts = av::kNoPts;
+        ist.next_dts = av::kNoPts;
         ist.is_start = true;
     }
     std::string refusal = CopyMetadata(ctx);

@@ -244,6 +244,7 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     if (spec.gop <= 0 && enc->priv_data != nullptr) {
         av_opt_set_int(enc->priv_data, "sc_threshold", 1000000000, 0);
     }
+    enc->max_b_frames = spec.b_frames;
     enc->bit_rate = 400000;
     enc->thread_count = 1;
     if (spec.sample_aspect_num > 0 && spec.sample_aspect_den > 0) {

@@ -16,6 +16,7 @@ struct ClipSpec {
     std::string video_codec = "mpeg4";  // encoder name; empty for no video
     std::string pixel_format;           // empty: the encoder's first format
     int gop = 12;                       // key-frame interval; 0: only the first picture
+    int b_frames = 0;                   // B-frames between reference pictures
     std::string audio_codec = "aac";    // encoder name; empty for no audio
     std::string format;                 // muxer name; empty: guessed from the file name
     int sample_rate = 44100;
