@@ -53,7 +53,7 @@ bool WritePackets(AVFormatContext* oc, Track& track, const AVFrame* frame) {
 
 // Eight vertical bars that move one step per frame, in any YUV/RGB format
 // the scaler can make from RGB24.
-void FillBars(AVFrame* rgb, int index) {
+void FillBars(AVFrame* rgb, int index, bool interlaced) {
     static constexpr std::array<std::array<uint8_t, 3>, 8> kBars{{{255, 255, 255},
                                                                   {255, 255, 0},
                                                                   {0, 255, 255},
@@ -65,7 +65,8 @@ void FillBars(AVFrame* rgb, int index) {
     for (int y = 0; y < rgb->height; ++y) {
         uint8_t* row = rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0];
         for (int x = 0; x < rgb->width; ++x) {
-            const size_t bar = static_cast<size_t>(((x + index * 2) * 8 / rgb->width) % 8);
+            const int step = interlaced ? index * 2 + (y & 1) : index;
+            const size_t bar = static_cast<size_t>(((x + step * 2 * (interlaced ? 4 : 1)) * 8 / rgb->width) % 8);
             row[3 * x] = kBars[bar][0];
             row[3 * x + 1] = kBars[bar][1];
             row[3 * x + 2] = static_cast<uint8_t>(kBars[bar][2] ^ (y * 255 / rgb->height / 64));
@@ -245,6 +246,10 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         av_opt_set_int(enc->priv_data, "sc_threshold", 1000000000, 0);
     }
     enc->max_b_frames = spec.b_frames;
+    if (spec.interlaced) {
+        enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        enc->field_order = AV_FIELD_TT;
+    }
     enc->bit_rate = 400000;
     enc->thread_count = 1;
     if (spec.sample_aspect_num > 0 && spec.sample_aspect_den > 0) {
@@ -355,7 +360,7 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
             if (natural) {
                 natural->Fill(rgb.get(), static_cast<int>(i));
             } else {
-                FillBars(rgb.get(), static_cast<int>(i));
+                FillBars(rgb.get(), static_cast<int>(i), spec.interlaced);
             }
             if (palette) {
                 ToPalette(rgb.get(), frame.get());
@@ -363,6 +368,8 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
                 sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
             }
         }
+        frame->interlaced_frame = spec.interlaced ? 1 : 0;
+        frame->top_field_first = spec.interlaced ? 1 : 0;
         frame->pts = spec.picture_times.empty()
                          ? i
                          : std::llround(spec.picture_times[static_cast<size_t>(i)] * 1000.0);

@@ -17,6 +17,9 @@ struct ClipSpec {
     std::string pixel_format;           // empty: the encoder's first format
     int gop = 12;                       // key-frame interval; 0: only the first picture
     int b_frames = 0;                   // B-frames between reference pictures
+    // Each picture holds two fields half a picture apart in time (the bars of the
+    // bottom field one step on), coded as interlaced and tagged top field first.
+    bool interlaced = false;
     std::string audio_codec = "aac";    // encoder name; empty for no audio
     std::string format;                 // muxer name; empty: guessed from the file name
     int sample_rate = 44100;
