@@ -1,6 +1,7 @@
 #include "transcoder/Diagnostics.h"
 #include "transcoder/EncoderSize.h"
 #include "transcoder/GenericOptions.h"
+#include "transcoder/LevelRate.h"
 #include "transcoder/MediaSetup.h"
 
 #include <algorithm>
@@ -257,6 +258,16 @@ void NewVideoStream(OptionStaging& s, OutputFile& output) {
         enc->height = s.frame_height + s.pad_top + s.pad_bottom;
         enc->sample_aspect_ratio = SampleAspect(s, enc->width, enc->height);
         st->sample_aspect_ratio = enc->sample_aspect_ratio;
+        const AVRational within = RateWithinLevel(enc, fps);
+        if (av_cmp_q(within, fps) != 0) {
+            PrintDiagnostic("%dx%d at %.3f pictures a second is beyond the encoder's level: %.3f are kept\n",
+                            enc->width, enc->height, av_q2d(fps), av_q2d(within));
+            fps = within;
+            enc->time_base = av_inv_q(fps);
+            enc->framerate = fps;
+            st->time_base = enc->time_base;
+            st->avg_frame_rate = fps;
+        }
 
         if (s.intra_only != 0) {
             enc->gop_size = 0;
