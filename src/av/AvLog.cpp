@@ -2,9 +2,11 @@
 
 #include "av/FFmpeg.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace vidmill::av {
 namespace {
@@ -19,6 +21,9 @@ std::atomic<int> g_route_level{0};
 // A line is formatted into a buffer of this size; longer lines are cut.
 constexpr size_t kLineCapacity = 4096;
 
+// The innermost error capture of this thread, or null.
+thread_local ErrorLineCapture* t_capture = nullptr;
+
 __attribute__((format(printf, 3, 0))) void FormatAndRoute(const void* source, int level, const char* format,
                                                           va_list args) {
     char line[kLineCapacity];
@@ -27,6 +32,10 @@ __attribute__((format(printf, 3, 0))) void FormatAndRoute(const void* source, in
 }
 
 }  // namespace
+
+ErrorLineCapture::ErrorLineCapture() : outer_(t_capture) { t_capture = this; }
+
+ErrorLineCapture::~ErrorLineCapture() { t_capture = outer_; }
 
 void SetLogRouter(LogRouter router) { g_router.store(router); }
 
@@ -42,6 +51,21 @@ void RouteLogLine(const void* source, int level, const char* line) {
 }
 
 __attribute__((format(printf, 3, 0))) void LogCallback(void* source, int level, const char* format, va_list args) {
+    if (t_capture != nullptr && level <= AV_LOG_ERROR) {
+        char line[kLineCapacity];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+        std::string text = line;
+        std::replace(text.begin(), text.end(), '\n', ' ');  // one message may hold several lines
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        if (!text.empty()) {
+            t_capture->last_ = std::move(text);
+        }
+    }
     const int library_level = av_log_get_level();
     if (level <= library_level) {
         va_list echo;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdarg>
 #include <optional>
+#include <string>
 
 // Routing of log lines to the log of the conversion job this process runs. The
 // library log callback (installed once by InitAvLibraries) prints every library
@@ -30,6 +31,24 @@ void SetRouteLevel(std::optional<int> level);
 
 // Hands one line to the router, if one is installed.
 void RouteLogLine(const void* source, int level, const char* line);
+
+// While it lives, keeps the last error line the libraries log on the thread that
+// made it, whatever the log level, so that a caller can report a library's own
+// reason for a failure. Captures nest; the innermost takes the lines.
+class ErrorLineCapture {
+public:
+    ErrorLineCapture();
+    ~ErrorLineCapture();
+    ErrorLineCapture(const ErrorLineCapture&) = delete;
+    ErrorLineCapture& operator=(const ErrorLineCapture&) = delete;
+    // The last error line without its line end; empty when none came.
+    const std::string& Last() const { return last_; }
+
+private:
+    friend void LogCallback(void* source, int level, const char* format, va_list args);
+    ErrorLineCapture* outer_;
+    std::string last_;
+};
 
 // The callback InitAvLibraries installs.
 void LogCallback(void* source, int level, const char* format, va_list args);

@@ -27,6 +27,26 @@ std::string ComposeOptions(const ConvertSetting& profile) {
     return text;
 }
 
+namespace {
+
+// DVD video is a 720x576 or 720x480 frame (or a fraction of one) shown at 4:3
+// or 16:9, whatever its pixel count says.
+bool IsDvdTarget(std::string_view options) {
+    const size_t at = options.find("-target ");
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = options.substr(at + 8);
+    const std::string_view value = rest.substr(0, rest.find(' '));
+    return value == "dvd" || value == "pal-dvd" || value == "ntsc-dvd" || value == "film-dvd";
+}
+
+// The disc's display shape for a source shown at width x height: 16:9 from
+// about 3:2 on, else 4:3.
+bool WideDisc(std::int64_t width, std::int64_t height) { return width * 100 >= height * 155; }
+
+}  // namespace
+
 std::string ApplyLetterbox(std::string options, int keepAspect, int sourceWidth, int sourceHeight) {
     static constexpr std::string_view kKeepSource = "-s 0x0";
     if (options.find(kKeepSource) != std::string::npos) {
@@ -35,8 +55,11 @@ std::string ApplyLetterbox(std::string options, int keepAspect, int sourceWidth,
         }
         return options;
     }
+    const bool dvd = IsDvdTarget(options) && sourceWidth > 0 && sourceHeight > 0;
+    const bool wide = dvd && WideDisc(sourceWidth, sourceHeight);
+    const std::string discAspect = !dvd ? "" : wide ? " -aspect 16:9 " : " -aspect 4:3 ";
     if (keepAspect <= 0) {
-        return options;
+        return options + discAspect;
     }
     const size_t optionStart = options.find("-s ");
     if (optionStart == std::string::npos) {
@@ -66,8 +89,14 @@ std::string ApplyLetterbox(std::string options, int keepAspect, int sourceWidth,
     if (width <= 0 || height <= 0) {
         return options;
     }
-    const std::int64_t srcWidth = sourceWidth;
-    const std::int64_t srcHeight = sourceHeight;
+    std::int64_t srcWidth = sourceWidth;
+    std::int64_t srcHeight = sourceHeight;
+    if (dvd) {
+        // The bands are worked out in the frame's own pixels: the source's shape
+        // measured against the disc's shape instead of the frame's pixel count.
+        srcWidth = static_cast<std::int64_t>(sourceWidth) * width * (wide ? 9 : 3);
+        srcHeight = static_cast<std::int64_t>(sourceHeight) * height * (wide ? 16 : 4);
+    }
     // Integer arithmetic, every division truncating: the scaled picture plus two even
     // bands fill width x height exactly.
     const std::int64_t scaledHeight = srcHeight * width / srcWidth;
@@ -84,7 +113,7 @@ std::string ApplyLetterbox(std::string options, int keepAspect, int sourceWidth,
                       static_cast<long long>(width), static_cast<long long>(height - 2 * pad),
                       static_cast<long long>(pad), static_cast<long long>(pad));
     }
-    options.replace(optionStart, valueEnd - optionStart, replacement);
+    options.replace(optionStart, valueEnd - optionStart, replacement + discAspect);
     return options;
 }
 

@@ -9,6 +9,10 @@ namespace vidmill {
 bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job, std::string* failure) {
     job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
                                  request.sourceHeight);
+    // The transcoder deinterlaces interlaced sources by itself; a choice either way is added.
+    if (request.sourceWidth > 0 && request.deinterlace >= 0) {
+        job.options += request.deinterlace > 0 ? " -deinterlace" : " -nodeinterlace";
+    }
     const std::string wanted = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
     // An output folder that went away since it was chosen (removed by the user, or as an
     // empty folder by a tool tidying up beside a running batch) is made again; the

@@ -16,6 +16,7 @@ struct JobRequest {
     int keepAspect = 1;      // positive: letterbox into the frame size; else stretch
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
+    int deinterlace = -1;    // -1 sources that say they are interlaced, 0 never, 1 always
 };
 
 // Fills the job's option text, output path and subtitle choice from the profile and the

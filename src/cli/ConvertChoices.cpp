@@ -50,6 +50,19 @@ bool ApplySplit(const ConvertChoices& choices, ConvertSetting& profile, std::str
 
 }  // namespace
 
+std::optional<int> DeinterlaceChoice(const std::string& text) {
+    if (text == "auto") {
+        return -1;
+    }
+    if (text == "off" || text == "0") {
+        return 0;
+    }
+    if (text == "on" || text == "1") {
+        return 1;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> QualityLevel(const std::string& name) {
     for (size_t i = 0; i < kQualityNames.size(); ++i) {
         if (name == kQualityNames[i]) {

@@ -19,9 +19,13 @@ struct ConvertChoices {
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
     bool stretch = false;
+    int deinterlace = -1;  // -1 sources that say they are interlaced, 0 never, 1 always
     // Parameter values set by key, applied last (KEY, VALUE).
     std::vector<std::pair<std::string, std::string>> values;
 };
+
+// "auto", "on" or "off" (also "1" and "0") as a deinterlace choice; none for another text.
+std::optional<int> DeinterlaceChoice(const std::string& text);
 
 // The quality levels by name, in order: "highest", "higher", "normal", "lower", "lowest".
 std::optional<int> QualityLevel(const std::string& name);

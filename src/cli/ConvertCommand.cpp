@@ -146,6 +146,7 @@ public:
                 continue;
             }
             task->keepAspect = choices.stretch ? 0 : 1;
+            task->deinterlace = choices.deinterlace;
             task->subtitleChoice = choices.subtitleChoice;
             task->subtitlePath = choices.subtitlePath;
             labels_[id] = input.label;

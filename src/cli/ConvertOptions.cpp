@@ -81,7 +81,20 @@ bool ApplyOption(const std::string& name, const std::string& value, ConvertOptio
             error = "--set needs KEY=VALUE, not \"" + value + "\"";
             return false;
         }
-        choices.values.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        const std::string key = value.substr(0, equals);
+        const std::string setting = value.substr(equals + 1);
+        if (key == "deinterlace") {
+            // A choice for every source with a picture rather than a profile's parameter.
+            return ApplyOption("--deinterlace", setting, options, error);
+        }
+        choices.values.emplace_back(key, setting);
+    } else if (name == "--deinterlace") {
+        const std::optional<int> choice = DeinterlaceChoice(value);
+        if (!choice) {
+            error = "--deinterlace is one of auto, on, off; not \"" + value + "\"";
+            return false;
+        }
+        choices.deinterlace = *choice;
     } else if (name == "--size") {
         choices.size = FrameSize(value);
         if (!choices.size) {
@@ -121,7 +134,7 @@ bool ApplyOption(const std::string& name, const std::string& value, ConvertOptio
 }
 
 bool TakesValue(const std::string& name) {
-    for (const char* option : {"--profile", "--output", "--set", "--size", "--quality", "--split-size",
+    for (const char* option : {"--profile", "--output", "--set", "--deinterlace", "--size", "--quality", "--split-size",
                                "--split-time", "--subtitle", "--max-tasks"}) {
         if (name == option) {
             return true;

@@ -34,6 +34,8 @@ void PrintUsage(std::FILE* out) {
         "      --split-time MIN    cut the output into pieces of this many minutes\n"
         "      --subtitle auto|none|FILE   burn in SRT subtitles (auto: found beside the source)\n"
         "      --stretch           fill the frame size instead of keeping the picture's shape\n"
+        "      --deinterlace auto|on|off   deinterlace the pictures (auto: of sources that say\n"
+        "                          they are interlaced; --set deinterlace=1 or 0 says the same)\n"
         "      --set KEY=VALUE     set a parameter of the profile (repeatable), e.g. vb=900\n"
         "      --max-tasks N       convert N files at a time; default: the settings' max_tasks\n"
         "      exit status: 0 when every file was converted, 1 when any failed or was refused\n"

@@ -21,6 +21,7 @@ bool PrepareJob(VideoTask& task) {
     request.keepAspect = task.keepAspect;
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;
+    request.deinterlace = task.deinterlace;
     if (ComposeJob(task.profile, request, task.job)) {
         return true;
     }

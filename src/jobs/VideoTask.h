@@ -45,6 +45,7 @@ struct VideoTask {
     int keepAspect = 1;      // 1 letterbox, 0 stretch
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
+    int deinterlace = -1;    // -1 sources that say they are interlaced, 0 never, 1 always
 };
 
 }  // namespace vidmill

@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "av/AvLog.h"
 #include "av/CodecLock.h"
 #include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
@@ -46,7 +47,11 @@ std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
     if (enc->codec_type == AVMEDIA_TYPE_SUBTITLE && (enc->time_base.num <= 0 || enc->time_base.den <= 0)) {
         enc->time_base = av::kTimeBaseQ;  // subtitle timestamps are microseconds
     }
+    const av::ErrorLineCapture reason;
     if (av::OpenCodecContext(enc, codec, nullptr) < 0) {
+        if (!reason.Last().empty()) {  // the encoder said why
+            return "Error while opening codec for output stream " + where + ": " + reason.Last();
+        }
         return "Error while opening codec for output stream " + where +
                " - maybe incorrect parameters such as bit_rate, rate, width or height";
     }
@@ -199,6 +204,8 @@ std::string OpenEverything(TranscodeContext& ctx) {
         }
         ist.pts = 0;
         ist.next_pts = av::kNoPts;
+        ist.last_dts = av::kNoPts;
+        ist.next_dts = av::kNoPts;
         ist.is_start = true;
     }
     std::string refusal = CopyMetadata(ctx);

@@ -35,7 +35,7 @@ struct JobOptions {
     int max_data_frames = std::numeric_limits<int>::max();
 
     int same_quality = 0;
-    int deinterlace = 0;
+    int deinterlace = -1;  // -1 when the source says it is interlaced, 0 never, 1 always
     int top_field_first = -1;  // -1 automatic, 0 bottom first, 1 top first
     int64_t me_threshold = 0;
     int audio_disable = 0;

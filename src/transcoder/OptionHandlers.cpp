@@ -57,6 +57,8 @@ void InputFile(OptionStaging& s, const std::string& arg) { OpenInputFile(s, arg)
 
 void NoAutoRotate(OptionStaging& s, const std::string&) { KeepStoredOrientation(s); }
 
+void NoDeinterlace(OptionStaging& s, const std::string&) { s.deinterlace = 0; }
+
 void Map(OptionStaging& s, const std::string& arg) {
     if (static_cast<int>(s.stream_maps.size()) >= kMaxStreamMaps) {
         AbortWithMessage(s, "Too many stream maps (at most 400)\n");

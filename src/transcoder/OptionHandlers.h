@@ -12,6 +12,7 @@ namespace vidmill::handlers {
 void Format(OptionStaging& s, const std::string& arg);
 void InputFile(OptionStaging& s, const std::string& arg);
 void NoAutoRotate(OptionStaging& s, const std::string& arg);
+void NoDeinterlace(OptionStaging& s, const std::string& arg);
 void Map(OptionStaging& s, const std::string& arg);
 void MapMetaData(OptionStaging& s, const std::string& arg);
 void RecordingTime(OptionStaging& s, const std::string& arg);

@@ -62,7 +62,7 @@ constexpr unsigned AU = kAudio;
 constexpr unsigned SU = kSubtitle;
 constexpr unsigned G = kGrab;
 
-const std::array<OptionEntry, 103> kOptionTable{{
+const std::array<OptionEntry, 104> kOptionTable{{
     Func("f", A, h::Format, "force format", "fmt"),
     Func("i", A, h::InputFile, "input file name", "filename"),
     Bool("y", 0, &S::file_overwrite, "overwrite output files"),
@@ -129,6 +129,7 @@ const std::array<OptionEntry, 103> kOptionTable{{
     Func("pass", A | V, h::Pass, "select the pass number (1 or 2)", "n"),
     String("passlogfile", V, &S::pass_logfile_prefix, "select two pass log file name prefix", "prefix"),
     Bool("deinterlace", X | V, &S::deinterlace, "deinterlace pictures"),
+    Func("nodeinterlace", V, h::NoDeinterlace, "keep the fields of interlaced sources as they are"),
     Func("noautorotate", V, h::NoAutoRotate, "use pictures as stored, without turning them by the display matrix"),
     Bool("psnr", X | V, &S::do_psnr, "calculate PSNR of compressed frames"),
     Func("vstats", X | V, h::VStats, "dump video coding statistics to file"),

@@ -112,7 +112,7 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
     settings.pad_color_y = s.pad_color_y;
     settings.pad_color_u = s.pad_color_u;
     settings.pad_color_v = s.pad_color_v;
-    settings.deinterlace = s.deinterlace;
+    settings.deinterlace = s.deinterlace > 0 ? 1 : 0;
     settings.pass = s.pass;
     av_opt_get_int(s.codec_defaults[kVideoDefaults].get(), "b", 0, &settings.video_bit_rate);
     av_opt_get_int(s.codec_defaults[kAudioDefaults].get(), "b", 0, &settings.audio_bit_rate);

@@ -1,4 +1,7 @@
+#include "transcoder/Diagnostics.h"
+#include "transcoder/EncoderSize.h"
 #include "transcoder/GenericOptions.h"
+#include "transcoder/LevelRate.h"
 #include "transcoder/MediaSetup.h"
 
 #include <algorithm>
@@ -98,6 +101,33 @@ AVRational SampleAspect(const OptionStaging& s, int width, int height) {
         display *= static_cast<double>(kept_width) / s.input_width * s.input_height / kept_height;
     }
     return av_d2q(display * s.frame_height / s.frame_width, 255);
+}
+
+// A picture kept at an odd source size loses its last column or row, so its
+// pixels keep their shape; one larger than its codec allows is scaled down
+// into the limit. A frame with pad bands has the size it was given.
+void FitFrameSize(OptionStaging& s, const AVCodecContext* enc) {
+    if (s.pad_top != 0 || s.pad_bottom != 0 || s.pad_left != 0 || s.pad_right != 0) {
+        return;
+    }
+    const EncoderSize fitted = FitEncoderSize(enc->codec_id, enc->pix_fmt, s.frame_width, s.frame_height);
+    if (fitted.width == s.frame_width && fitted.height == s.frame_height) {
+        return;
+    }
+    if (fitted.scaled_down) {
+        PrintDiagnostic("%dx%d is larger than %s allows: the picture is scaled down to %dx%d\n", s.frame_width,
+                        s.frame_height, avcodec_get_name(enc->codec_id), fitted.width, fitted.height);
+    } else {
+        PrintDiagnostic("%dx%d is not whole samples of %s: the picture is cut to %dx%d\n", s.frame_width,
+                        s.frame_height, av_get_pix_fmt_name(enc->pix_fmt), fitted.width, fitted.height);
+        if (s.frame_width == s.input_width - s.crop_left - s.crop_right &&
+            s.frame_height == s.input_height - s.crop_top - s.crop_bottom) {
+            s.crop_right += s.frame_width - fitted.width;
+            s.crop_bottom += s.frame_height - fitted.height;
+        }
+    }
+    s.frame_width = fitted.width;
+    s.frame_height = fitted.height;
 }
 
 uint16_t* CopyMatrix(const std::vector<uint16_t>& matrix) {
@@ -222,11 +252,22 @@ void NewVideoStream(OptionStaging& s, OutputFile& output) {
         st->time_base = enc->time_base;
         st->avg_frame_rate = fps;
 
+        ChoosePixelFormat(s, enc, setup.encoder);
+        FitFrameSize(s, enc);
         enc->width = s.frame_width + s.pad_left + s.pad_right;
         enc->height = s.frame_height + s.pad_top + s.pad_bottom;
         enc->sample_aspect_ratio = SampleAspect(s, enc->width, enc->height);
         st->sample_aspect_ratio = enc->sample_aspect_ratio;
-        ChoosePixelFormat(s, enc, setup.encoder);
+        const AVRational within = RateWithinLevel(enc, fps);
+        if (av_cmp_q(within, fps) != 0) {
+            PrintDiagnostic("%dx%d at %.3f pictures a second is beyond the encoder's level: %.3f are kept\n",
+                            enc->width, enc->height, av_q2d(fps), av_q2d(within));
+            fps = within;
+            enc->time_base = av_inv_q(fps);
+            enc->framerate = fps;
+            st->time_base = enc->time_base;
+            st->avg_frame_rate = fps;
+        }
 
         if (s.intra_only != 0) {
             enc->gop_size = 0;

@@ -74,6 +74,10 @@ struct InputStreamState {
     bool is_start = true;
     int64_t next_pts = 0;  // microseconds; kNoPts before the first packet
     int64_t pts = 0;       // microseconds
+    // The last packet's decoding time and the one expected next (microseconds,
+    // kNoPts before the first packet), to find discontinuities.
+    int64_t last_dts = 0;
+    int64_t next_dts = 0;
     int64_t frames_read = 1;
     double ts_scale = 0.0;
     std::vector<int> outputs;  // indices of the output streams it feeds
@@ -125,6 +129,9 @@ struct OutputStreamState {
     av::FramePtr view;     // the decoded picture seen through the crop bands
     av::FramePtr window;   // the output picture seen between the pad bands
     av::FramePtr scaled;   // the scaler's target where the window is not aligned for it
+    // The last picture that reached the stream, as decoded: a constant-rate
+    // output shows it until the next picture is due.
+    av::FramePtr held;
 
     // Audio: conversion to the encoder's format and framing.
     av::SwrContextPtr resampler;

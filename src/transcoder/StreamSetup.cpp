@@ -152,6 +152,27 @@ void CopyParameters(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
     }
 }
 
+// Whether the pictures of a stream are deinterlaced: when asked, or by
+// default when the stream says its pictures are interlaced and the output
+// codes them as progressive pictures.
+bool Deinterlaces(const TranscodeContext& ctx, const InputStreamState& ist, const OutputStreamState& ost) {
+    if (ctx.deinterlace >= 0) {
+        return ctx.deinterlace > 0;
+    }
+    const AVFieldOrder order = ist.stream->codecpar->field_order;
+    const char* first = order == AV_FIELD_TT || order == AV_FIELD_TB   ? "top"
+                        : order == AV_FIELD_BB || order == AV_FIELD_BT ? "bottom"
+                                                                       : nullptr;
+    const bool interlaced_output =
+        (ost.encoder->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) != 0;
+    if (first == nullptr || interlaced_output) {
+        return false;
+    }
+    PrintDiagnostic("Stream #%d.%d is interlaced (%s field first): its pictures are deinterlaced\n", ist.file_index,
+                    ist.stream_index, first);
+    return true;
+}
+
 // Chooses, at the first encoded output of a video stream, what its pictures
 // go through before the outputs: deinterlacing, turning upright, tone mapping.
 // Every output of the stream gets the colour tags of the pictures it is given.
@@ -169,7 +190,7 @@ void PlanPictures(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState
                 chain += (chain.empty() ? "" : ",") + filters;
             }
         };
-        if (ctx.deinterlace != 0) {
+        if (Deinterlaces(ctx, ist, ost)) {
             add("yadif=mode=0:deint=0");
         }
         add(OrientationFilters(ist.orientation));

@@ -111,21 +111,26 @@ void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState&
         }
     }
     const AVInputFormat* format = input.container->iformat;
-    if (packet->dts == av::kNoPts || ist.next_pts == av::kNoPts || ctx.copy_ts != 0 ||
-        (format->flags & AVFMT_TS_DISCONT) == 0) {
+    if (packet->dts == av::kNoPts) {
         return;
     }
-    const int64_t dts = av_rescale_q(packet->dts, tb, av::kTimeBaseQ);
-    const int64_t delta = dts - ist.next_pts;
-    const auto threshold = static_cast<int64_t>(static_cast<double>(ctx.dts_delta_threshold) * av::kTimeBase);
-    if (std::llabs(delta) > threshold || dts + 1 < ist.pts) {
-        input.ts_offset -= delta;
-        const int64_t shift = av_rescale_q(delta, av::kTimeBaseQ, tb);
-        packet->dts -= shift;
-        if (packet->pts != av::kNoPts) {
-            packet->pts -= shift;
+    if (ist.last_dts != av::kNoPts && ctx.copy_ts == 0 && (format->flags & AVFMT_TS_DISCONT) != 0) {
+        // Decoding times only grow within a stream; presentation times do not
+        // (B-frames), so they say nothing about a discontinuity.
+        const int64_t dts = av_rescale_q(packet->dts, tb, av::kTimeBaseQ);
+        const int64_t delta = dts - ist.next_dts;
+        const auto threshold = static_cast<int64_t>(static_cast<double>(ctx.dts_delta_threshold) * av::kTimeBase);
+        if (std::llabs(delta) > threshold || dts < ist.last_dts) {
+            input.ts_offset -= delta;
+            const int64_t shift = av_rescale_q(delta, av::kTimeBaseQ, tb);
+            packet->dts -= shift;
+            if (packet->pts != av::kNoPts) {
+                packet->pts -= shift;
+            }
         }
     }
+    ist.last_dts = av_rescale_q(packet->dts, tb, av::kTimeBaseQ);
+    ist.next_dts = ist.last_dts + (packet->duration > 0 ? av_rescale_q(packet->duration, tb, av::kTimeBaseQ) : 0);
 }
 
 }  // namespace

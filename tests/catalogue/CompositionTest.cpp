@@ -68,6 +68,38 @@ TEST(CompositionTest, ApplyLetterbox) {
     }
 }
 
+// A DVD frame is shown at 4:3 or 16:9 whatever its pixel count: the shape
+// nearer the source's is named, and bands are only for what is left over.
+TEST(CompositionTest, DvdFramesTakeTheDiscShapeNearestTheSource) {
+    struct Case {
+        const char* options;
+        int keepAspect;
+        int sourceWidth;
+        int sourceHeight;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"-target pal-dvd -s 720x576 ", 1, 640, 480, "-target pal-dvd  -s 720x576 -padtop 0 -padbottom 0  -aspect 4:3  "},
+        {"-target pal-dvd -s 720x576 ", 1, 1920, 1080,
+         "-target pal-dvd  -s 720x576 -padtop 0 -padbottom 0  -aspect 16:9  "},
+        {"-target ntsc-dvd -s 720x480 ", 1, 1280, 720,
+         "-target ntsc-dvd  -s 720x480 -padtop 0 -padbottom 0  -aspect 16:9  "},
+        // Wider than 16:9: bands above and below inside the 16:9 frame.
+        {"-target pal-dvd -s 720x576 ", 1, 1920, 804,
+         "-target pal-dvd  -s 720x428 -padtop 74 -padbottom 74  -aspect 16:9  "},
+        // Narrower than 4:3: bands at the sides.
+        {"-target ntsc-dvd -s 352x480 ", 1, 480, 480,
+         "-target ntsc-dvd  -s 264x480 -padleft 44 -padright 44  -aspect 4:3  "},
+        // Stretched: the frame is filled, still at the nearer shape.
+        {"-target pal-dvd -s 720x576 ", 0, 1920, 1080, "-target pal-dvd -s 720x576  -aspect 16:9 "},
+        // Other targets keep square-pixel letterboxing.
+        {"-target pal-svcd -s 480x576 ", 1, 640, 480, "-target pal-svcd  -s 480x360 -padtop 108 -padbottom 108  "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyLetterbox(c.options, c.keepAspect, c.sourceWidth, c.sourceHeight), c.expected) << c.options;
+    }
+}
+
 TEST(CompositionTest, LetterboxBandsAreEvenAndFillTheFrame) {
     const std::pair<int, int> sources[] = {{720, 576}, {1920, 1080}, {176, 144}, {853, 480}, {1000, 1}, {1, 1000}};
     for (const auto& [sw, sh] : sources) {

@@ -1,4 +1,5 @@
 #include "catalogue/Catalogue.h"
+#include "catalogue/JobComposition.h"
 #include "cli/ConvertChoices.h"
 #include "cli/ConvertOptions.h"
 #include "cli/InputFiles.h"
@@ -89,6 +90,49 @@ TEST(ParseConvertOptions, ReadsEveryOptionInBothFormsAndFilesAfterDoubleDash) {
     ConvertOptions missing;
     EXPECT_FALSE(Parse({"x.mp4", "--profile"}, missing, error));
     EXPECT_EQ(error, "--profile needs a value");
+}
+
+// Deinterlacing is a choice for every source with a picture, by its own option or
+// as a --set of "deinterlace"; the job's options then say it either way.
+TEST(ParseConvertOptions, DeinterlaceChoiceByOptionOrSet) {
+    struct Case {
+        std::vector<std::string> words;
+        bool accepted;
+        int choice;
+    };
+    const Case cases[] = {
+        {{"x.mp4"}, true, -1},
+        {{"--deinterlace", "on", "x.mp4"}, true, 1},
+        {{"--deinterlace=off", "x.mp4"}, true, 0},
+        {{"--deinterlace", "off", "--deinterlace", "auto", "x.mp4"}, true, -1},
+        {{"--set", "deinterlace=1", "x.mp4"}, true, 1},
+        {{"--set=deinterlace=0", "x.mp4"}, true, 0},
+        {{"--deinterlace", "yes", "x.mp4"}, false, -1},
+        {{"--set", "deinterlace=2", "x.mp4"}, false, -1},
+    };
+    for (const Case& c : cases) {
+        ConvertOptions options;
+        std::string error;
+        EXPECT_EQ(Parse(c.words, options, error), c.accepted) << c.words[0] << " " << error;
+        if (c.accepted) {
+            EXPECT_EQ(options.choices.deinterlace, c.choice) << c.words[0];
+            EXPECT_TRUE(options.choices.values.empty()) << "not a profile parameter";
+        }
+    }
+
+    const TempDir dir;
+    ConvertSetting profile;
+    JobRequest request;
+    request.outputFolder = dir.path().string();
+    request.sourceName = "clip.ts";
+    request.sourceWidth = 720;
+    request.sourceHeight = 576;
+    for (const auto& [choice, added] : {std::pair{-1, ""}, std::pair{1, " -deinterlace"}, std::pair{0, " -nodeinterlace"}}) {
+        request.deinterlace = choice;
+        EncoderJob job;
+        ComposeJob(profile, request, job);
+        EXPECT_EQ(job.options, added) << choice;
+    }
 }
 
 // The choices land in the parameters the panel would change, with the panel's values.

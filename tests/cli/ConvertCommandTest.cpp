@@ -123,10 +123,14 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
         }
         // The source's pictures are its video span in 25ths of a second: an AVI source
         // keeps a picture its encoder skipped as an empty chunk, no packet, and the
-        // pieces show the picture before for it.
+        // pieces show the picture before for it. A source whose pictures lie between
+        // the output's slots (its sound starts first) shows each picture in its nearest
+        // slot, so a piece may open with one more copy of its first picture.
         const ProbeResult source = Probe(e.source.string());
         ASSERT_NE(source.Find(AVMEDIA_TYPE_VIDEO), nullptr) << e.source;
-        EXPECT_EQ(frames, std::lround(source.Find(AVMEDIA_TYPE_VIDEO)->duration * 25)) << e.base;
+        const int64_t pictures = std::lround(source.Find(AVMEDIA_TYPE_VIDEO)->duration * 25);
+        EXPECT_GE(frames, pictures) << e.base;
+        EXPECT_LE(frames, pictures + e.pieces) << e.base;
         EXPECT_FALSE(fs::exists(output / (e.base + " - 0" + std::to_string(e.pieces + 1) + ".avi")));
         EXPECT_FALSE(fs::exists(output / (e.base + ".avi")));  // no empty placeholder
         EXPECT_NEAR(total, e.seconds, 0.1 * e.pieces) << e.base;  // each piece ends on whole sound frames

@@ -53,7 +53,7 @@ bool WritePackets(AVFormatContext* oc, Track& track, const AVFrame* frame) {
 
 // Eight vertical bars that move one step per frame, in any YUV/RGB format
 // the scaler can make from RGB24.
-void FillBars(AVFrame* rgb, int index) {
+void FillBars(AVFrame* rgb, int index, bool interlaced) {
     static constexpr std::array<std::array<uint8_t, 3>, 8> kBars{{{255, 255, 255},
                                                                   {255, 255, 0},
                                                                   {0, 255, 255},
@@ -65,7 +65,8 @@ void FillBars(AVFrame* rgb, int index) {
     for (int y = 0; y < rgb->height; ++y) {
         uint8_t* row = rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0];
         for (int x = 0; x < rgb->width; ++x) {
-            const size_t bar = static_cast<size_t>(((x + index * 2) * 8 / rgb->width) % 8);
+            const int step = interlaced ? index * 2 + (y & 1) : index;
+            const size_t bar = static_cast<size_t>(((x + step * 2 * (interlaced ? 4 : 1)) * 8 / rgb->width) % 8);
             row[3 * x] = kBars[bar][0];
             row[3 * x + 1] = kBars[bar][1];
             row[3 * x + 2] = static_cast<uint8_t>(kBars[bar][2] ^ (y * 255 / rgb->height / 64));
@@ -189,6 +190,20 @@ bool FillHlgPatches(AVFrame* frame) {
     return true;
 }
 
+// Picture i of a numbered clip: Y at NumberedLevel(i), no colour.
+void FillNumbered(AVFrame* frame, int index) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift_x = plane == 0 ? 0 : desc->log2_chroma_w;
+        const int shift_y = plane == 0 ? 0 : desc->log2_chroma_h;
+        const int value = plane == 0 ? NumberedLevel(index) : 128;
+        for (int y = 0; y < AV_CEIL_RSHIFT(frame->height, shift_y); ++y) {
+            std::fill_n(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane],
+                        AV_CEIL_RSHIFT(frame->width, shift_x), static_cast<uint8_t>(value));
+        }
+    }
+}
+
 bool AddTrack(AVFormatContext* oc, Track& track, const AVCodec* codec) {
     track.stream = avformat_new_stream(oc, nullptr);
     track.enc.reset(avcodec_alloc_context3(codec));
@@ -217,7 +232,7 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     AVCodecContext* enc = track.enc.get();
     enc->width = spec.width;
     enc->height = spec.height;
-    enc->time_base = AVRational{spec.fps_den, spec.fps_num};
+    enc->time_base = spec.picture_times.empty() ? AVRational{spec.fps_den, spec.fps_num} : AVRational{1, 1000};
     enc->framerate = AVRational{spec.fps_num, spec.fps_den};
     enc->pix_fmt = !spec.pixel_format.empty()  ? av_get_pix_fmt(spec.pixel_format.c_str())
                    : codec->pix_fmts != nullptr ? codec->pix_fmts[0]
@@ -229,6 +244,11 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     enc->gop_size = spec.gop > 0 ? spec.gop : 100000;
     if (spec.gop <= 0 && enc->priv_data != nullptr) {
         av_opt_set_int(enc->priv_data, "sc_threshold", 1000000000, 0);
+    }
+    enc->max_b_frames = spec.b_frames;
+    if (spec.interlaced) {
+        enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        enc->field_order = AV_FIELD_TT;
     }
     enc->bit_rate = 400000;
     enc->thread_count = 1;
@@ -323,12 +343,16 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     if (spec.natural) {
         natural.emplace(enc->width, enc->height);
     }
-    const auto frames = static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den));
+    const auto frames = spec.picture_times.empty()
+                            ? static_cast<int64_t>(std::llround(spec.seconds * spec.fps_num / spec.fps_den))
+                            : static_cast<int64_t>(spec.picture_times.size());
     for (int64_t i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0) {
             return false;
         }
-        if (spec.hlg_patches) {
+        if (spec.numbered) {
+            FillNumbered(frame.get(), static_cast<int>(i));
+        } else if (spec.hlg_patches) {
             if (!FillHlgPatches(frame.get())) {
                 return Fail("HLG patches need a 10-bit 4:2:0 pixel format");
             }
@@ -336,7 +360,7 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
             if (natural) {
                 natural->Fill(rgb.get(), static_cast<int>(i));
             } else {
-                FillBars(rgb.get(), static_cast<int>(i));
+                FillBars(rgb.get(), static_cast<int>(i), spec.interlaced);
             }
             if (palette) {
                 ToPalette(rgb.get(), frame.get());
@@ -344,7 +368,11 @@ bool WriteVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
                 sws_scale(sws.get(), rgb->data, rgb->linesize, 0, enc->height, frame->data, frame->linesize);
             }
         }
-        frame->pts = i;
+        frame->interlaced_frame = spec.interlaced ? 1 : 0;
+        frame->top_field_first = spec.interlaced ? 1 : 0;
+        frame->pts = spec.picture_times.empty()
+                         ? i
+                         : std::llround(spec.picture_times[static_cast<size_t>(i)] * 1000.0);
         if (!WritePackets(oc, track, frame.get())) {
             return Fail("video encoding failed");
         }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vidmill::test {
 
@@ -15,6 +16,10 @@ struct ClipSpec {
     std::string video_codec = "mpeg4";  // encoder name; empty for no video
     std::string pixel_format;           // empty: the encoder's first format
     int gop = 12;                       // key-frame interval; 0: only the first picture
+    int b_frames = 0;                   // B-frames between reference pictures
+    // Each picture holds two fields half a picture apart in time (the bars of the
+    // bottom field one step on), coded as interlaced and tagged top field first.
+    bool interlaced = false;
     std::string audio_codec = "aac";    // encoder name; empty for no audio
     std::string format;                 // muxer name; empty: guessed from the file name
     int sample_rate = 44100;
@@ -42,7 +47,22 @@ struct ClipSpec {
     // half mid-grey (signal 0.5), the right half BT.709 red at a quarter of nominal
     // scene white (see kHlgRed). Needs a 10-bit 4:2:0 pixel format.
     bool hlg_patches = false;
+    // When not empty, the pictures' times in seconds (variable frame rate, gaps), in
+    // place of seconds x frame rate pictures; the video time base is 1/1000 s.
+    std::vector<double> picture_times;
+    // Instead of the bars, picture i is one flat grey, NumberedLevel(i), so that a
+    // decoded picture tells which source picture it shows.
+    bool numbered = false;
 };
+
+// The grey of picture i of a numbered clip (limited range, 16 + 5 i, up to i = 43);
+// the index of a decoded grey level, -1 when none is near.
+inline int NumberedLevel(int i) { return 16 + 5 * i; }
+inline int NumberedIndex(double level) {
+    const double i = (level - 16.0) / 5.0;
+    const double nearest = i < 0.0 ? -1.0 : static_cast<double>(static_cast<int>(i + 0.5));
+    return nearest >= 0.0 && nearest <= 43.0 && (i - nearest) * (i - nearest) < 0.09 ? static_cast<int>(nearest) : -1;
+}
 
 // The right-hand HLG patch in 10-bit limited-range BT.2020 Y'CbCr: scene-linear
 // BT.709 red (0.25, 0, 0) moved to BT.2020 primaries and HLG-encoded.

@@ -215,8 +215,9 @@ Picture DecodePicture(const std::string& path, double at_seconds) {
 
 std::vector<Picture> DecodePictures(const std::string& path) {
     std::vector<Picture> pictures;
-    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double /*time*/) {
+    DecodeStream(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double time) {
         pictures.push_back(LumaOf(frame));
+        pictures.back().time = time;
         return false;
     });
     return pictures;

@@ -54,11 +54,12 @@ ProbeResult Probe(const std::string& path);
 // The first decoded picture at or after the given time, as 8-bit grey (luma).
 struct Picture {
     int width = 0, height = 0;
+    double time = 0.0;  // seconds, as the stream stamps it
     std::vector<uint8_t> luma;
     int At(int x, int y) const { return luma[static_cast<size_t>(y * width + x)]; }
 };
 Picture DecodePicture(const std::string& path, double at_seconds = 0.0);
-// Every decoded picture, in order.
+// Every decoded picture, in order, with its time.
 std::vector<Picture> DecodePictures(const std::string& path);
 
 // The first decoded picture as 8-bit RGB, converted with the matrix and range its

@@ -15,13 +15,13 @@ TEST(OptionTable, HoldsTheRowsInTableOrderAndAnEndingRow) {
         "programid", "xerror", "copyinkf", "b", "vb", "vframes", "r", "s", "aspect", "pix_fmt", "croptop",
         "cropbottom", "cropleft", "cropright", "padtop", "padbottom", "padleft", "padright", "padcolor", "intra",
         "vn", "vdt", "qscale", "rc_override", "vcodec", "me_threshold", "sameq", "pass", "passlogfile",
-        "deinterlace", "noautorotate", "psnr", "vstats", "vstats_file", "intra_matrix", "inter_matrix", "top", "dc", "vtag",
+        "deinterlace", "nodeinterlace", "noautorotate", "psnr", "vstats", "vstats_file", "intra_matrix", "inter_matrix", "top", "dc", "vtag",
         "newvideo", "qphist", "force_fps", "ab", "aframes", "aq", "ar", "ac", "an", "acodec", "atag", "vol",
         "newaudio", "alang", "sample_fmt", "sn", "scodec", "newsubtitle", "slang", "stag", "vc", "tvstd", "isync",
         "muxdelay", "muxpreload", "absf", "vbsf", "sbsf", "apre", "vpre", "spre", "rv40_platform", "default"};
-    ASSERT_EQ(names.size(), 102u);
+    ASSERT_EQ(names.size(), 103u);
     const auto table = OptionTable();
-    ASSERT_EQ(table.size(), 103u);
+    ASSERT_EQ(table.size(), 104u);
     for (size_t i = 0; i < names.size(); ++i) {
         ASSERT_NE(table[i].name, nullptr);
         EXPECT_EQ(table[i].name, names[i]) << "row " << i;

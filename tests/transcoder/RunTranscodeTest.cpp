@@ -1,5 +1,6 @@
 #include "ConversionSupport.h"
 #include "GenerateClip.h"
+#include "av/AvLibrary.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -348,18 +349,27 @@ TEST_F(RunTranscodeTest, TwoPassWritesAndReadsItsLogFile) {
               std::string::npos);
 }
 
-TEST_F(RunTranscodeTest, EncoderThatCannotOpenRefusesAfterTheMapping) {
+// The refusal carries the encoder's own reason, as the library logs it under
+// the programs' log callback.
+TEST_F(RunTranscodeTest, EncoderThatCannotOpenRefusesAfterTheMappingWithItsReason) {
+    av::InitAvLibraries();
     // MP3 has no 1000 Hz rate: the encoder refuses to open.
     const RunOutcome run = Convert("-vn 1 -acodec libmp3lame -ar 1000", "bad.mp3");
     EXPECT_EQ(run.result, -22);
     EXPECT_FALSE(run.aborted);
     const size_t mapping = run.errors.find("Stream mapping:\n  Stream #0.1 -> #0.0\n");
     const size_t refusal = run.errors.find(
-        "Error while opening codec for output stream #0.0 - maybe incorrect parameters such as bit_rate, rate, width "
-        "or height\n");
+        "Error while opening codec for output stream #0.0: Specified sample rate 1000 is not supported\n");
     ASSERT_NE(mapping, std::string::npos) << run.errors;
     ASSERT_NE(refusal, std::string::npos) << run.errors;
     EXPECT_LT(mapping, refusal);
+
+    // A message of several lines stays on the refusal's line.
+    const RunOutcome h263 = Convert("-an -vcodec h263 -s 200x100", "bad.3gp");
+    EXPECT_NE(h263.errors.find("#0.0: The specified picture size of 200x100 is not valid for the H.263 codec. Valid "
+                               "sizes are 128x96, 176x144, 352x288, 704x576, and 1408x1152. Try H.263+.\n"),
+              std::string::npos)
+        << h263.errors;
 }
 
 TEST_F(RunTranscodeTest, StreamMapChecksAbortBeforeAnyCodecOpens) {
