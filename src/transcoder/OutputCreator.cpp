@@ -1,6 +1,8 @@
 #include "av/AvError.h"
 #include "transcoder/GenericOptions.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
+#include "transcoder/SubtitleCarriage.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,14 +13,42 @@
 namespace vidmill {
 namespace {
 
-bool InputsHave(const OptionStaging& s, AVMediaType type) {
+const AVStream* FirstInputStream(const OptionStaging& s, AVMediaType type) {
     for (const InputFile& input : s.input_files) {
         for (const InputStreamSetup& setup : input.streams) {
             if (setup.stream->codecpar->codec_type == type) {
-                return true;
+                return setup.stream;
             }
         }
     }
+    return nullptr;
+}
+
+bool InputsHave(const OptionStaging& s, AVMediaType type) { return FirstInputStream(s, type) != nullptr; }
+
+// Without a subtitle codec asked for, the source's subtitles go where the
+// container takes them (encoded or copied) and are otherwise left out with a
+// line in the log. Returns whether the output gets a subtitle stream.
+bool PlanSubtitles(OptionStaging& s, const AVOutputFormat* format) {
+    if (s.subtitle_stream_copy != 0 || !s.subtitle_codec_name.empty()) {
+        return true;
+    }
+    const AVStream* source = FirstInputStream(s, AVMEDIA_TYPE_SUBTITLE);
+    if (source == nullptr) {
+        return s.input_files.empty() && format->subtitle_codec != AV_CODEC_ID_NONE;
+    }
+    const SubtitleCarriage carriage = PlanSubtitleCarriage(format, *source->codecpar);
+    switch (carriage.kind) {
+    case SubtitleCarriage::Kind::Encode:
+        s.subtitle_codec_name = carriage.encoder;
+        return true;
+    case SubtitleCarriage::Kind::Copy:
+        s.subtitle_stream_copy = 1;
+        return true;
+    case SubtitleCarriage::Kind::LeftOut:
+        break;
+    }
+    PrintDiagnostic("%s\n", carriage.reason.c_str());
     return false;
 }
 
@@ -84,8 +114,7 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
 
     bool use_video = FormatWantsVideo(format) || s.video_stream_copy != 0 || !s.video_codec_name.empty();
     bool use_audio = format->audio_codec != AV_CODEC_ID_NONE || s.audio_stream_copy != 0 || !s.audio_codec_name.empty();
-    bool use_subtitle =
-        format->subtitle_codec != AV_CODEC_ID_NONE || s.subtitle_stream_copy != 0 || !s.subtitle_codec_name.empty();
+    bool use_subtitle = s.subtitle_disable == 0 && PlanSubtitles(s, format);
     if (!s.input_files.empty()) {
         use_video = use_video && InputsHave(s, AVMEDIA_TYPE_VIDEO);
         use_audio = use_audio && InputsHave(s, AVMEDIA_TYPE_AUDIO);

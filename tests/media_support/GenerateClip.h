@@ -26,6 +26,10 @@ struct ClipSpec {
     // One subtitle event with this text over the whole clip, as a SubRip stream (for
     // Matroska files); empty: none.
     std::string subtitle_text;
+    // The subtitle event's encoder: "subrip" writes the text as it is; a text encoder
+    // ("ass", "mov_text", "webvtt") encodes it, a picture encoder ("dvdsub") draws a
+    // block in its place.
+    std::string subtitle_codec = "subrip";
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes
