@@ -26,6 +26,19 @@ const AVStream* FirstInputStream(const OptionStaging& s, AVMediaType type) {
 
 bool InputsHave(const OptionStaging& s, AVMediaType type) { return FirstInputStream(s, type) != nullptr; }
 
+// Video streams other than attached pictures (cover art is no video).
+bool InputsHaveMovingPictures(const OptionStaging& s) {
+    for (const InputFile& input : s.input_files) {
+        for (const InputStreamSetup& setup : input.streams) {
+            if (setup.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (setup.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Without a subtitle codec asked for, the source's subtitles go where the
 // container takes them (encoded or copied) and are otherwise left out with a
 // line in the log. Returns whether the output gets a subtitle stream.
@@ -116,7 +129,7 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
     bool use_audio = format->audio_codec != AV_CODEC_ID_NONE || s.audio_stream_copy != 0 || !s.audio_codec_name.empty();
     bool use_subtitle = s.subtitle_disable == 0 && PlanSubtitles(s, format);
     if (!s.input_files.empty()) {
-        use_video = use_video && InputsHave(s, AVMEDIA_TYPE_VIDEO);
+        use_video = use_video && InputsHaveMovingPictures(s);
         use_audio = use_audio && InputsHave(s, AVMEDIA_TYPE_AUDIO);
         use_subtitle = use_subtitle && InputsHave(s, AVMEDIA_TYPE_SUBTITLE);
     }
@@ -131,6 +144,9 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
     }
     if (use_subtitle) {
         NewSubtitleStream(s, output);
+    }
+    if (use_audio && !use_video) {
+        KeepCoverArt(s, output);
     }
 
     if (s.rec_timestamp != 0) {

@@ -48,9 +48,14 @@ void BuildInputRecords(TranscodeContext& ctx) {
     }
 }
 
+bool IsCoverPicture(const InputStreamState& ist) {
+    return (ist.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
 // The source of an output stream without maps: a program's stream, else the first unused stream of
-// the type, else the last stream of the type even if used.
-int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
+// the type, else the last stream of the type even if used. A cover output takes only attached
+// pictures, and other video outputs never take them: a cover is no video to convert.
+int ChooseSource(TranscodeContext& ctx, AVMediaType type, bool cover) {
     if (ctx.program_id != 0) {
         for (size_t f = 0; f < ctx.input_files.size(); ++f) {
             const AVFormatContext* ic = ctx.input_files[f].container.get();
@@ -73,7 +78,8 @@ int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
     }
     int last = -1;
     for (size_t i = 0; i < ctx.input_streams.size(); ++i) {
-        if (TypeOf(ctx.input_streams[i]) != type) {
+        if (TypeOf(ctx.input_streams[i]) != type ||
+            (type == AVMEDIA_TYPE_VIDEO && IsCoverPicture(ctx.input_streams[i]) != cover)) {
             continue;
         }
         if (ctx.input_streams[i].discard) {
@@ -287,7 +293,7 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
                 }
                 ost.sync_index = FindInputStream(ctx, map.sync_file_index, map.sync_stream_index);
             } else {
-                source = ChooseSource(ctx, setup.type);
+                source = ChooseSource(ctx, setup.type, setup.cover_art);
                 if (source < 0) {
                     AbortTranscode(ctx, host, "Could not find input stream matching output stream " +
                                                   StreamText(static_cast<int>(f), static_cast<int>(s)) + "\n");

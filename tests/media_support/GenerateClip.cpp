@@ -512,6 +512,18 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
         return false;
     }
+    Track cover;
+    ClipSpec cover_spec = spec;
+    cover_spec.video_codec = "mjpeg";
+    cover_spec.pixel_format = "yuvj420p";
+    cover_spec.width = cover_spec.height = 32;
+    cover_spec.seconds = static_cast<double>(spec.fps_den) / spec.fps_num;  // one picture
+    if (spec.cover_picture) {
+        if (!SetUpVideo(oc.get(), cover, cover_spec)) {
+            return false;
+        }
+        cover.stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    }
     av::CodecContextPtr subtitle_encoder;
     if (!spec.subtitle_text.empty() && spec.subtitle_codec != "subrip") {
         subtitle_encoder = OpenSubtitleEncoder(spec);
@@ -538,6 +550,9 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (second_video.enc && !WriteVideo(oc.get(), second_video, second)) {
         return false;
     }
+    if (cover.enc && !WriteVideo(oc.get(), cover, cover_spec)) {
+        return false;
+    }
     if (subtitles != nullptr && !WriteSubtitle(oc.get(), subtitles, subtitle_encoder.get(), spec)) {
         return Fail("cannot write the subtitle of " + name);
     }
@@ -550,6 +565,7 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     av::FreeCodecContext(video.enc);
     av::FreeCodecContext(second_video.enc);
     av::FreeCodecContext(audio.enc);
+    av::FreeCodecContext(cover.enc);
     return true;
 }
 

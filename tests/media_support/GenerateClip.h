@@ -30,6 +30,8 @@ struct ClipSpec {
     // ("ass", "mov_text", "webvtt") encodes it, a picture encoder ("dvdsub") draws a
     // block in its place.
     std::string subtitle_codec = "subrip";
+    // A 32 x 32 MJPEG cover picture, as an attached picture stream after the others.
+    bool cover_picture = false;
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes
