@@ -487,6 +487,27 @@ bool WriteSubtitle(AVFormatContext* oc, AVStream* stream, AVCodecContext* enc, c
     return av_interleaved_write_frame(oc, packet.get()) >= 0;
 }
 
+bool AddChapters(AVFormatContext* oc, const ClipSpec& spec) {
+    for (const auto& [start, end] : spec.chapters) {
+        void* grown = av_realloc_array(oc->chapters, oc->nb_chapters + 1, sizeof(AVChapter*));
+        if (grown == nullptr) {
+            return false;
+        }
+        oc->chapters = static_cast<AVChapter**>(grown);
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (chapter == nullptr) {
+            return false;
+        }
+        chapter->id = oc->nb_chapters + 1;
+        chapter->time_base = AVRational{1, 1000};
+        chapter->start = std::llround(start * 1000);
+        chapter->end = std::llround(end * 1000);
+        av_dict_set(&chapter->metadata, "title", ("Chapter " + std::to_string(chapter->id)).c_str(), 0);
+        oc->chapters[oc->nb_chapters++] = chapter;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
@@ -534,6 +555,12 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     AVStream* subtitles = spec.subtitle_text.empty() ? nullptr : AddSubtitleStream(oc.get(), subtitle_encoder.get());
     if (!spec.subtitle_text.empty() && subtitles == nullptr) {
         return false;
+    }
+    for (const auto& [key, value] : spec.tags) {
+        av_dict_set(&oc->metadata, key.c_str(), value.c_str(), 0);
+    }
+    if (!AddChapters(oc.get(), spec)) {
+        return Fail("cannot add chapters to " + name);
     }
     if (spec.timecode) {
         av_dict_set(&oc->metadata, "timecode", "00:00:00:00", 0);

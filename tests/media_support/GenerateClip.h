@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vidmill::test {
 
@@ -32,6 +34,10 @@ struct ClipSpec {
     std::string subtitle_codec = "subrip";
     // A 32 x 32 MJPEG cover picture, as an attached picture stream after the others.
     bool cover_picture = false;
+    // Global tags (key, value) and chapters (start and end in seconds, titled
+    // "Chapter 1", "Chapter 2"...).
+    std::vector<std::pair<std::string, std::string>> tags;
+    std::vector<std::pair<double, double>> chapters;
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes
