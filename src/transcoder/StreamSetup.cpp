@@ -77,17 +77,45 @@ int ChooseSource(TranscodeContext& ctx, AVMediaType type, bool cover) {
         return -1;
     }
     int last = -1;
+    int first_unused = -1;
     for (size_t i = 0; i < ctx.input_streams.size(); ++i) {
-        if (TypeOf(ctx.input_streams[i]) != type ||
-            (type == AVMEDIA_TYPE_VIDEO && IsCoverPicture(ctx.input_streams[i]) != cover)) {
+        const InputStreamState& ist = ctx.input_streams[i];
+        if (TypeOf(ist) != type || (type == AVMEDIA_TYPE_VIDEO && IsCoverPicture(ist) != cover)) {
             continue;
         }
-        if (ctx.input_streams[i].discard) {
+        // Sound: the track flagged default wins over the tracks before it.
+        if (ist.discard && (type != AVMEDIA_TYPE_AUDIO || (ist.stream->disposition & AV_DISPOSITION_DEFAULT) != 0)) {
             return static_cast<int>(i);
+        }
+        if (ist.discard && first_unused < 0) {
+            first_unused = static_cast<int>(i);
         }
         last = static_cast<int>(i);
     }
-    return last;
+    return first_unused >= 0 ? first_unused : last;
+}
+
+std::string LanguageOf(const InputStreamState& ist) {
+    const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);
+    return language != nullptr && language->value[0] != '\0' ? language->value : "no language";
+}
+
+// With several sound tracks, says which one a stream converts and the others' languages.
+void ReportAudioChoice(const TranscodeContext& ctx, int source) {
+    const InputStreamState& chosen = ctx.input_streams[static_cast<size_t>(source)];
+    std::string others;
+    for (const InputStreamState& ist : ctx.input_streams) {
+        if (&ist != &chosen && TypeOf(ist) == AVMEDIA_TYPE_AUDIO) {
+            others += (others.empty() ? "" : ", ") + StreamText(ist.file_index, ist.stream_index) + " (" +
+                      LanguageOf(ist) + ")";
+        }
+    }
+    if (!others.empty()) {
+        PrintDiagnostic("Audio track %s (%s%s) is converted; other audio tracks: %s\n",
+                        StreamText(chosen.file_index, chosen.stream_index).c_str(), LanguageOf(chosen).c_str(),
+                        (chosen.stream->disposition & AV_DISPOSITION_DEFAULT) != 0 ? ", default" : "",
+                        others.c_str());
+    }
 }
 
 // The side data of the source stream (display matrix, HDR mastering and light
@@ -299,6 +327,9 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
                                                   StreamText(static_cast<int>(f), static_cast<int>(s)) + "\n");
                 }
                 ost.sync_index = source;
+                if (setup.type == AVMEDIA_TYPE_AUDIO) {
+                    ReportAudioChoice(ctx, source);
+                }
             }
             ost.source_index = source;
             ctx.input_streams[static_cast<size_t>(source)].discard = false;

@@ -533,6 +533,29 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
         return false;
     }
+    std::vector<Track> extra_audio(spec.extra_audio_rates.size());
+    std::vector<ClipSpec> extra_specs(spec.extra_audio_rates.size(), spec);
+    for (size_t i = 0; i < extra_audio.size(); ++i) {
+        extra_specs[i].sample_rate = spec.extra_audio_rates[i];
+        if (!SetUpAudio(oc.get(), extra_audio[i], extra_specs[i])) {
+            return false;
+        }
+    }
+    std::vector<AVStream*> audio_streams;
+    if (audio.stream != nullptr) {
+        audio_streams.push_back(audio.stream);
+    }
+    for (const Track& track : extra_audio) {
+        audio_streams.push_back(track.stream);
+    }
+    for (size_t i = 0; i < audio_streams.size(); ++i) {
+        if (i < spec.audio_dispositions.size()) {
+            audio_streams[i]->disposition = spec.audio_dispositions[i];
+        }
+        if (i < spec.audio_languages.size() && !spec.audio_languages[i].empty()) {
+            av_dict_set(&audio_streams[i]->metadata, "language", spec.audio_languages[i].c_str(), 0);
+        }
+    }
     Track cover;
     ClipSpec cover_spec = spec;
     cover_spec.video_codec = "mjpeg";
@@ -585,6 +608,12 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     }
     if (audio.enc && !WriteAudio(oc.get(), audio, spec)) {
         return false;
+    }
+    for (size_t i = 0; i < extra_audio.size(); ++i) {
+        if (!WriteAudio(oc.get(), extra_audio[i], extra_specs[i])) {
+            return false;
+        }
+        av::FreeCodecContext(extra_audio[i].enc);
     }
     if (av_write_trailer(oc.get()) < 0) {
         return Fail("cannot finish " + name);

@@ -38,6 +38,12 @@ struct ClipSpec {
     // "Chapter 1", "Chapter 2"...).
     std::vector<std::pair<std::string, std::string>> tags;
     std::vector<std::pair<double, double>> chapters;
+    // More audio tracks after the first, each like it but at this sample rate.
+    std::vector<int> extra_audio_rates;
+    // Per audio track, in order: disposition flags (AV_DISPOSITION_DEFAULT...) and
+    // language; missing entries leave the muxer's choice.
+    std::vector<int> audio_dispositions;
+    std::vector<std::string> audio_languages;
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes
