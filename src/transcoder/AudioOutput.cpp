@@ -45,6 +45,10 @@ void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamStat
     if (swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &in->ch_layout, in_format,
                             in->sample_rate, 0, nullptr) >= 0) {
         ost.resampler.reset(swr);
+        // Mixing channels down uses the same levels whatever the encoder's sample
+        // format: the libraries would scale the mix down (by 7.7 dB from 5.1) for
+        // integer formats only. 1000 is the option's highest value: no scaling.
+        av_opt_set_double(swr, "rematrix_maxval", 1000.0, 0);
         if (resample) {
             av_opt_set_int(swr, "filter_size", 16, 0);
             av_opt_set_int(swr, "phase_shift", 10, 0);

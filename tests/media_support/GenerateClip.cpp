@@ -371,7 +371,7 @@ bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         }
         for (int i = 0; i < frame->nb_samples; ++i) {
             const double t = static_cast<double>(done + i) / spec.sample_rate;
-            const double value = i < count ? std::sin(2.0 * std::numbers::pi * spec.tone_hz * t) : 0.0;
+            const double value = i < count ? spec.tone_level * std::sin(2.0 * std::numbers::pi * spec.tone_hz * t) : 0.0;
             for (int c = 0; c < frame->ch_layout.nb_channels; ++c) {
                 if (!PutSample(frame.get(), c, i, value)) {
                     return Fail("unsupported sample format for the tone");
