@@ -199,7 +199,17 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
             ist.is_start = false;
         }
     } else {
-        ost.sync_opts = std::llround(source_time * enc->sample_rate) - waiting;
+        if (ost.frame_number == 0 && ost.sync_opts == 0 && waiting == 0 && source_time > 0.0) {
+            // Sound that starts after the picture: silence before it keeps it in
+            // place in every container, also those without timestamps (AVI).
+            int64_t gap = std::llround(source_time * enc->sample_rate);
+            while (gap > 0) {
+                InsertSilence(ctx, host, ost, gap);
+                gap = ost.silence_left;
+                EncodeFromFifo(ctx, host, ost, false);
+            }
+        }
+        ost.sync_opts = std::llround(source_time * enc->sample_rate) - av_audio_fifo_size(ost.fifo.get());
         ist.is_start = false;
     }
     if (skip < samples->nb_samples) {

@@ -378,7 +378,7 @@ bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
                 }
             }
         }
-        frame->pts = done;
+        frame->pts = done + std::llround(spec.audio_start * spec.sample_rate);
         if (!WritePackets(oc, track, frame.get())) {
             return Fail("audio encoding failed");
         }

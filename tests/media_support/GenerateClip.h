@@ -23,6 +23,7 @@ struct ClipSpec {
     int channels = 2;
     double tone_hz = 440.0;
     double tone_level = 1.0;  // peak, on a 0..1 scale; the same in every channel
+    double audio_start = 0.0;  // seconds from the picture's start to the sound's
     // A second video stream of this size after the first (0 x 0: none).
     int second_width = 0;
     int second_height = 0;
