@@ -6,14 +6,19 @@
 
 namespace vidmill {
 
-bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job, std::string* failure) {
+bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job, std::string* failure,
+                std::string* notice) {
     job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
                                  request.sourceHeight);
     // The transcoder deinterlaces interlaced sources by itself; a choice either way is added.
     if (request.sourceWidth > 0 && request.deinterlace >= 0) {
         job.options += request.deinterlace > 0 ? " -deinterlace" : " -nodeinterlace";
     }
-    const std::string wanted = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
+    const std::string named = MakeOutputPath(request.outputFolder, request.sourceName, profile.extname);
+    const std::string wanted = FitOutputName(named);
+    if (wanted != named && notice != nullptr) {
+        *notice = "The output's name is too long for the file system; it is shortened to '" + wanted + "'";
+    }
     // An output folder that went away since it was chosen (removed by the user, or as an
     // empty folder by a tool tidying up beside a running batch) is made again; the
     // reservation then keeps it from being removed as empty.

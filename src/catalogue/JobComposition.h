@@ -25,8 +25,9 @@ struct JobRequest {
 // it), so a second task with the same source name in the same folder gets the next
 // number. False (with an empty output path) when no output name could be reserved
 // there; *failure then holds a message naming the file and the reason, for the task's
-// log.
+// log. A name too long for the file system is shortened (FitOutputName); *notice then
+// says so.
 bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job,
-                std::string* failure = nullptr);
+                std::string* failure = nullptr, std::string* notice = nullptr);
 
 }  // namespace vidmill

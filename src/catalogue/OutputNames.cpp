@@ -90,6 +90,27 @@ std::string PieceOutputName(const std::string& output, int piece) {
     return parts.folder + parts.stem + " - " + number + parts.extension;
 }
 
+std::string FitOutputName(const std::string& output) {
+    // "." + stem + " (NNN)" + " - NNNN" + ".partial" + extension
+    constexpr size_t kAdded = 1 + 6 + 7 + 8;
+    const NameParts parts = SplitName(output);
+    if (parts.extension.size() + kAdded >= kLongestFileName) {
+        return output;
+    }
+    const size_t room = kLongestFileName - kAdded - parts.extension.size();
+    if (parts.stem.size() <= room) {
+        return output;
+    }
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(parts.stem[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 character
+    }
+    while (cut > 0 && (parts.stem[cut - 1] == ' ' || parts.stem[cut - 1] == '.')) {
+        --cut;
+    }
+    return parts.folder + parts.stem.substr(0, cut) + parts.extension;
+}
+
 std::string PartialOutputName(const std::string& output) {
     const NameParts parts = SplitName(output);
     return parts.folder + "." + parts.stem + ".partial" + parts.extension;

@@ -16,6 +16,15 @@ bool IsSplitJob(std::string_view options);
 // digits. Empty when the output's file name has no extension.
 std::string PieceOutputName(const std::string& output, int piece);
 
+// The longest file name a file system takes, in bytes.
+inline constexpr size_t kLongestFileName = 255;
+
+// The output path with its name's stem cut (at a character boundary) so that every
+// name the job makes from it fits in kLongestFileName bytes: the partial name, a
+// piece number up to four digits and a " (NNN)" that keeps it unique. The folder and
+// the extension are kept; a name that fits is returned as it is.
+std::string FitOutputName(const std::string& output);
+
 // The hidden name an output is written under until it is complete:
 // "<folder>/.<name>.partial.<extension>" (the extension kept, so that the container
 // is still chosen by it). File managers and folder scans pass over it, and no

@@ -22,10 +22,17 @@ bool PrepareJob(VideoTask& task) {
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;
     request.deinterlace = task.deinterlace;
-    if (ComposeJob(task.profile, request, task.job)) {
+    std::string failure;
+    std::string notice;
+    const bool composed = ComposeJob(task.profile, request, task.job, &failure, &notice);
+    if (!notice.empty()) {
+        AppendToTaskLog(task.log, notice + "\n");
+    }
+    if (composed) {
         return true;
     }
-    AppendToTaskLog(task.log, "Cannot create an output file in \"" + task.outputFolder + "\"\n");
+    AppendToTaskLog(task.log, (failure.empty() ? "Cannot create an output file in \"" + task.outputFolder + "\""
+                                               : failure) + "\n");
     return false;
 }
 

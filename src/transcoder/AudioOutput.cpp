@@ -45,6 +45,10 @@ void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamStat
     if (swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &in->ch_layout, in_format,
                             in->sample_rate, 0, nullptr) >= 0) {
         ost.resampler.reset(swr);
+        // Mixing channels down uses the same levels whatever the encoder's sample
+        // format: the libraries would scale the mix down (by 7.7 dB from 5.1) for
+        // integer formats only. 1000 is the option's highest value: no scaling.
+        av_opt_set_double(swr, "rematrix_maxval", 1000.0, 0);
         if (resample) {
             av_opt_set_int(swr, "filter_size", 16, 0);
             av_opt_set_int(swr, "phase_shift", 10, 0);
@@ -195,7 +199,17 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
             ist.is_start = false;
         }
     } else {
-        ost.sync_opts = std::llround(source_time * enc->sample_rate) - waiting;
+        if (ost.frame_number == 0 && ost.sync_opts == 0 && waiting == 0 && source_time > 0.0) {
+            // Sound that starts after the picture: silence before it keeps it in
+            // place in every container, also those without timestamps (AVI).
+            int64_t gap = std::llround(source_time * enc->sample_rate);
+            while (gap > 0) {
+                InsertSilence(ctx, host, ost, gap);
+                gap = ost.silence_left;
+                EncodeFromFifo(ctx, host, ost, false);
+            }
+        }
+        ost.sync_opts = std::llround(source_time * enc->sample_rate) - av_audio_fifo_size(ost.fifo.get());
         ist.is_start = false;
     }
     if (skip < samples->nb_samples) {

@@ -2,6 +2,7 @@
 #include "av/AvLog.h"
 #include "av/CodecLock.h"
 #include "transcoder/Diagnostics.h"
+#include "transcoder/SourceTags.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <cstdio>
@@ -114,6 +115,9 @@ std::string InitBitstreamFilters(OutputStreamState& ost, const std::vector<std::
 }
 
 std::string CopyMetadata(TranscodeContext& ctx) {
+    if (ctx.meta_data_maps.empty()) {
+        CarrySourceTags(ctx);
+    }
     for (const MetaDataMap& map : ctx.meta_data_maps) {
         const std::string args = "(" + std::to_string(map.out_file) + "," + std::to_string(map.in_file) + ")";
         if (map.out_file < 0 || map.out_file >= static_cast<int>(ctx.output_files.size())) {

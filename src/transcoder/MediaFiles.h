@@ -37,6 +37,8 @@ struct OutputStreamSetup {
     AVStream* stream = nullptr;  // owned by the output container
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     bool stream_copy = false;
+    // A copy of the source's attached picture, kept as the cover of an audio output.
+    bool cover_art = false;
     // Encoder chosen by name or guessed for the format; null when the library
     // has no encoder for the codec id (set-up then refuses the stream).
     const AVCodec* encoder = nullptr;

@@ -22,6 +22,11 @@ void CreateOutputFile(OptionStaging& staging, const std::string& filename);
 void NewVideoStream(OptionStaging& staging, OutputFile& output);
 void NewAudioStream(OptionStaging& staging, OutputFile& output);
 void NewSubtitleStream(OptionStaging& staging, OutputFile& output);
+// A copied picture stream marked as the output's cover art.
+void NewCoverStream(OptionStaging& staging, OutputFile& output);
+// Keeps the source's attached picture as the cover of an audio output whose
+// container holds one (MP3, M4A, MP4, MOV, FLAC, Ogg); other outputs leave it out.
+void KeepCoverArt(OptionStaging& staging, OutputFile& output);
 
 // The encoder or decoder of that name and media type; aborts with
 // "Unknown encoder/decoder" or "Invalid encoder/decoder type".

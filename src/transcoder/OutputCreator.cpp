@@ -1,6 +1,8 @@
 #include "av/AvError.h"
 #include "transcoder/GenericOptions.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/MediaSetup.h"
+#include "transcoder/SubtitleCarriage.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,14 +13,55 @@
 namespace vidmill {
 namespace {
 
-bool InputsHave(const OptionStaging& s, AVMediaType type) {
+const AVStream* FirstInputStream(const OptionStaging& s, AVMediaType type) {
     for (const InputFile& input : s.input_files) {
         for (const InputStreamSetup& setup : input.streams) {
             if (setup.stream->codecpar->codec_type == type) {
+                return setup.stream;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool InputsHave(const OptionStaging& s, AVMediaType type) { return FirstInputStream(s, type) != nullptr; }
+
+// Video streams other than attached pictures (cover art is no video).
+bool InputsHaveMovingPictures(const OptionStaging& s) {
+    for (const InputFile& input : s.input_files) {
+        for (const InputStreamSetup& setup : input.streams) {
+            if (setup.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (setup.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
                 return true;
             }
         }
     }
+    return false;
+}
+
+// Without a subtitle codec asked for, the source's subtitles go where the
+// container takes them (encoded or copied) and are otherwise left out with a
+// line in the log. Returns whether the output gets a subtitle stream.
+bool PlanSubtitles(OptionStaging& s, const AVOutputFormat* format) {
+    if (s.subtitle_stream_copy != 0 || !s.subtitle_codec_name.empty()) {
+        return true;
+    }
+    const AVStream* source = FirstInputStream(s, AVMEDIA_TYPE_SUBTITLE);
+    if (source == nullptr) {
+        return s.input_files.empty() && format->subtitle_codec != AV_CODEC_ID_NONE;
+    }
+    const SubtitleCarriage carriage = PlanSubtitleCarriage(format, *source->codecpar);
+    switch (carriage.kind) {
+    case SubtitleCarriage::Kind::Encode:
+        s.subtitle_codec_name = carriage.encoder;
+        return true;
+    case SubtitleCarriage::Kind::Copy:
+        s.subtitle_stream_copy = 1;
+        return true;
+    case SubtitleCarriage::Kind::LeftOut:
+        break;
+    }
+    PrintDiagnostic("%s\n", carriage.reason.c_str());
     return false;
 }
 
@@ -84,10 +127,9 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
 
     bool use_video = FormatWantsVideo(format) || s.video_stream_copy != 0 || !s.video_codec_name.empty();
     bool use_audio = format->audio_codec != AV_CODEC_ID_NONE || s.audio_stream_copy != 0 || !s.audio_codec_name.empty();
-    bool use_subtitle =
-        format->subtitle_codec != AV_CODEC_ID_NONE || s.subtitle_stream_copy != 0 || !s.subtitle_codec_name.empty();
+    bool use_subtitle = s.subtitle_disable == 0 && PlanSubtitles(s, format);
     if (!s.input_files.empty()) {
-        use_video = use_video && InputsHave(s, AVMEDIA_TYPE_VIDEO);
+        use_video = use_video && InputsHaveMovingPictures(s);
         use_audio = use_audio && InputsHave(s, AVMEDIA_TYPE_AUDIO);
         use_subtitle = use_subtitle && InputsHave(s, AVMEDIA_TYPE_SUBTITLE);
     }
@@ -102,6 +144,9 @@ void CreateOutputFile(OptionStaging& s, const std::string& arg) {
     }
     if (use_subtitle) {
         NewSubtitleStream(s, output);
+    }
+    if (use_audio && !use_video) {
+        KeepCoverArt(s, output);
     }
 
     if (s.rec_timestamp != 0) {

@@ -347,4 +347,12 @@ void NewSubtitleStream(OptionStaging& s, OutputFile& output) {
     s.subtitle_stream_copy = 0;
 }
 
+void NewCoverStream(OptionStaging& s, OutputFile& output) {
+    std::vector<std::string> no_filters;
+    OutputStreamSetup& setup = AddStream(s, output, AVMEDIA_TYPE_VIDEO, no_filters, 0);
+    setup.stream_copy = true;
+    setup.cover_art = true;
+    setup.stream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+}
+
 }  // namespace vidmill

@@ -48,9 +48,14 @@ void BuildInputRecords(TranscodeContext& ctx) {
     }
 }
 
+bool IsCoverPicture(const InputStreamState& ist) {
+    return (ist.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
 // The source of an output stream without maps: a program's stream, else the first unused stream of
-// the type, else the last stream of the type even if used.
-int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
+// the type, else the last stream of the type even if used. A cover output takes only attached
+// pictures, and other video outputs never take them: a cover is no video to convert.
+int ChooseSource(TranscodeContext& ctx, AVMediaType type, bool cover) {
     if (ctx.program_id != 0) {
         for (size_t f = 0; f < ctx.input_files.size(); ++f) {
             const AVFormatContext* ic = ctx.input_files[f].container.get();
@@ -72,16 +77,45 @@ int ChooseSource(TranscodeContext& ctx, AVMediaType type) {
         return -1;
     }
     int last = -1;
+    int first_unused = -1;
     for (size_t i = 0; i < ctx.input_streams.size(); ++i) {
-        if (TypeOf(ctx.input_streams[i]) != type) {
+        const InputStreamState& ist = ctx.input_streams[i];
+        if (TypeOf(ist) != type || (type == AVMEDIA_TYPE_VIDEO && IsCoverPicture(ist) != cover)) {
             continue;
         }
-        if (ctx.input_streams[i].discard) {
+        // Sound: the track flagged default wins over the tracks before it.
+        if (ist.discard && (type != AVMEDIA_TYPE_AUDIO || (ist.stream->disposition & AV_DISPOSITION_DEFAULT) != 0)) {
             return static_cast<int>(i);
+        }
+        if (ist.discard && first_unused < 0) {
+            first_unused = static_cast<int>(i);
         }
         last = static_cast<int>(i);
     }
-    return last;
+    return first_unused >= 0 ? first_unused : last;
+}
+
+std::string LanguageOf(const InputStreamState& ist) {
+    const AVDictionaryEntry* language = av_dict_get(ist.stream->metadata, "language", nullptr, 0);
+    return language != nullptr && language->value[0] != '\0' ? language->value : "no language";
+}
+
+// With several sound tracks, says which one a stream converts and the others' languages.
+void ReportAudioChoice(const TranscodeContext& ctx, int source) {
+    const InputStreamState& chosen = ctx.input_streams[static_cast<size_t>(source)];
+    std::string others;
+    for (const InputStreamState& ist : ctx.input_streams) {
+        if (&ist != &chosen && TypeOf(ist) == AVMEDIA_TYPE_AUDIO) {
+            others += (others.empty() ? "" : ", ") + StreamText(ist.file_index, ist.stream_index) + " (" +
+                      LanguageOf(ist) + ")";
+        }
+    }
+    if (!others.empty()) {
+        PrintDiagnostic("Audio track %s (%s%s) is converted; other audio tracks: %s\n",
+                        StreamText(chosen.file_index, chosen.stream_index).c_str(), LanguageOf(chosen).c_str(),
+                        (chosen.stream->disposition & AV_DISPOSITION_DEFAULT) != 0 ? ", default" : "",
+                        others.c_str());
+    }
 }
 
 // The side data of the source stream (display matrix, HDR mastering and light
@@ -308,12 +342,15 @@ int SetUpStreams(TranscodeContext& ctx, ITranscodeHost& host) {
                 }
                 ost.sync_index = FindInputStream(ctx, map.sync_file_index, map.sync_stream_index);
             } else {
-                source = ChooseSource(ctx, setup.type);
+                source = ChooseSource(ctx, setup.type, setup.cover_art);
                 if (source < 0) {
                     AbortTranscode(ctx, host, "Could not find input stream matching output stream " +
                                                   StreamText(static_cast<int>(f), static_cast<int>(s)) + "\n");
                 }
                 ost.sync_index = source;
+                if (setup.type == AVMEDIA_TYPE_AUDIO) {
+                    ReportAudioChoice(ctx, source);
+                }
             }
             ost.source_index = source;
             ctx.input_streams[static_cast<size_t>(source)].discard = false;

@@ -1,4 +1,5 @@
 #include "catalogue/JobComposition.h"
+#include "catalogue/OutputNames.h"
 
 #include "TempDir.h"
 
@@ -52,6 +53,24 @@ TEST(JobCompositionTest, TwoTasksForTheSameNameGetNumberedOutputsReservedAtOnce)
     EXPECT_EQ(third.options, "-vcodec libx264 -s 320x240 -vb 768 ");
 }
 
+TEST(JobCompositionTest, ANameTooLongIsShortenedAndSaid) {
+    TempDir dir;
+    JobRequest request;
+    request.outputFolder = dir.path().string();
+    request.sourceName = std::string(248, 'n') + ".avi";  // 252 bytes
+    EncoderJob job;
+    std::string failure;
+    std::string notice;
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, job, &failure, &notice)) << failure;
+    EXPECT_EQ(job.outputPath, (dir / (std::string(229, 'n') + ".mp4")).string());
+    EXPECT_NE(notice.find("too long"), std::string::npos) << notice;
+
+    request.sourceName = "short.avi";
+    notice.clear();
+    ASSERT_TRUE(ComposeJob(Mp4Profile(), request, job, &failure, &notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+}
+
 TEST(JobCompositionTest, SubtitleChoiceBecomesTheJobsMode) {
     TempDir dir;
     struct Case {
@@ -98,11 +117,15 @@ TEST(JobCompositionTest, MissingFolderIsMadeAndUnwritableFolderGivesNoOutput) {
     EXPECT_TRUE(job.outputPath.empty());
     EXPECT_EQ(failure, "Cannot create the output file '" + request.outputFolder + "/clip.mp4': Not a directory");
 
-    // A name longer than the file system allows ends the search too.
+    // A name longer than the file system allows ends the search too; a job's own
+    // name is shortened before it comes to that.
+    std::error_code error;
+    EXPECT_TRUE(ReserveOutputName((dir / (std::string(300, 'n') + ".mp4")).string(), false, &error).empty());
+    EXPECT_EQ(error, std::errc::filename_too_long) << error.message();
     request.outputFolder = dir.path().string();
     request.sourceName = std::string(300, 'n') + ".avi";
-    EXPECT_FALSE(ComposeJob(Mp4Profile(), request, job, &failure));
-    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
+    EXPECT_TRUE(ComposeJob(Mp4Profile(), request, job, &failure)) << failure;
+    EXPECT_EQ(job.outputPath, (dir / (std::string(229, 'n') + ".mp4")).string());
 }
 
 }  // namespace

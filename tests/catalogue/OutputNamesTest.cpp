@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,52 @@ TEST(OutputNamesTest, PieceAndPartialNames) {
     EXPECT_EQ(PieceOutputName("/v.d/long", 1), "");
     EXPECT_EQ(PartialOutputName("/v/long - 03.mp4"), "/v/.long - 03.partial.mp4");
     EXPECT_EQ(PartialOutputName("/v.d/long"), "/v.d/.long.partial");
+}
+
+TEST(OutputNamesTest, LongNamesAreShortenedToFit) {
+    const std::string fits(229, 'a');  // the most a stem keeps beside ".mp4"
+    const std::string e_acute = "\xc3\xa9";
+    struct Case {
+        const char* label;
+        std::string output;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short name kept", "/v/clip.mp4", "/v/clip.mp4"},
+        {"longest stem kept", "/v/" + fits + ".mp4", "/v/" + fits + ".mp4"},
+        {"one byte more is cut", "/v/" + fits + "b.mp4", "/v/" + fits + ".mp4"},
+        {"248-byte stem", "/v/" + std::string(248, 'x') + ".mp4", "/v/" + std::string(229, 'x') + ".mp4"},
+        {"a cut never splits a character", "/v/" + std::string(228, 'a') + e_acute + ".mp4",
+         "/v/" + std::string(228, 'a') + ".mp4"},
+        {"spaces and dots at the cut go", "/v/" + std::string(226, 'a') + " . " + "tail.mp4",
+         "/v/" + std::string(226, 'a') + ".mp4"},
+        {"longer extension, shorter stem", "/v/" + std::string(240, 'x') + ".webm",
+         "/v/" + std::string(228, 'x') + ".webm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitOutputName(c.output), c.expected) << c.label;
+    }
+}
+
+// A source name of 252 bytes: the job's every file fits, and the name keeps its extension
+// and the piece number.
+TEST(OutputNamesTest, ShortenedNamesCanBeCreated) {
+    TempDir dir;
+    const std::string output = FitOutputName((dir.path() / (std::string(248, 'n') + ".mp4")).string());
+    std::error_code error;
+    const std::string reserved = ReserveOutputName(output, true, &error);
+    ASSERT_FALSE(reserved.empty()) << error.message();
+    EXPECT_TRUE(std::filesystem::exists(PartialOutputName(reserved)));
+    const std::string piece = PieceOutputName(reserved, 1234);
+    EXPECT_TRUE(piece.ends_with(" - 1234.mp4")) << piece;
+    for (const std::string& name : {piece, PartialOutputName(piece)}) {
+        EXPECT_LE(std::filesystem::path(name).filename().string().size(), kLongestFileName) << name;
+        std::FILE* file = std::fopen(name.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << name;
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
 }
 
 // Files already in the output folder, with every name a job could choose: the chosen

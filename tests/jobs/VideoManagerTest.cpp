@@ -402,7 +402,10 @@ TEST_F(TaskManagerTest, AJobThatCannotStartFailsItsTaskAndTheNextQueuedOneRuns) 
     EncoderOf(2).Finish(true);
     manager_.PollProgress();
     EXPECT_EQ(States(), (std::vector<int>{F, C, F}));
-    EXPECT_NE(Task(3).log.find("Cannot create an output file"), std::string::npos);
+    // The log names the file and the real reason, not only the folder.
+    EXPECT_NE(Task(3).log.find("Cannot create the output file '" + Path("a-file") + "/output/clip9.avi': Not a directory"),
+              std::string::npos)
+        << Task(3).log;
 }
 
 TEST_F(TaskManagerTest, RemovingTasksStopsTheirJobsAndFillsTheFreedSlot) {

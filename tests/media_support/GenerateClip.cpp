@@ -399,14 +399,14 @@ bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         }
         for (int i = 0; i < frame->nb_samples; ++i) {
             const double t = static_cast<double>(done + i) / spec.sample_rate;
-            const double value = i < count ? std::sin(2.0 * std::numbers::pi * spec.tone_hz * t) : 0.0;
+            const double value = i < count ? spec.tone_level * std::sin(2.0 * std::numbers::pi * spec.tone_hz * t) : 0.0;
             for (int c = 0; c < frame->ch_layout.nb_channels; ++c) {
                 if (!PutSample(frame.get(), c, i, value)) {
                     return Fail("unsupported sample format for the tone");
                 }
             }
         }
-        frame->pts = done;
+        frame->pts = done + std::llround(spec.audio_start * spec.sample_rate);
         if (!WritePackets(oc, track, frame.get())) {
             return Fail("audio encoding failed");
         }
@@ -415,27 +415,125 @@ bool WriteAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     return WritePackets(oc, track, nullptr);
 }
 
-// A SubRip stream holding one event with the text from 0 to the end of the clip.
-AVStream* AddSubtitleStream(AVFormatContext* oc) {
+constexpr const char* kAssHeader =
+    "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n"
+    "[V4+ Styles]\r\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+    "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\r\n"
+    "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\r\n\r\n"
+    "[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+
+// The encoder of a subtitle stream other than plain SubRip, opened.
+av::CodecContextPtr OpenSubtitleEncoder(const ClipSpec& spec) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(spec.subtitle_codec.c_str());
+    if (codec == nullptr) {
+        Fail("no subtitle encoder " + spec.subtitle_codec);
+        return nullptr;
+    }
+    av::CodecContextPtr enc(avcodec_alloc_context3(codec));
+    if (!enc) {
+        return nullptr;
+    }
+    enc->time_base = AVRational{1, 1000};
+    enc->width = spec.width;
+    enc->height = spec.height;
+    const size_t size = std::char_traits<char>::length(kAssHeader);
+    enc->subtitle_header = static_cast<uint8_t*>(av_mallocz(size + 1));
+    if (enc->subtitle_header == nullptr) {
+        return nullptr;
+    }
+    std::copy(kAssHeader, kAssHeader + size, enc->subtitle_header);
+    enc->subtitle_header_size = static_cast<int>(size);
+    if (av::OpenCodecContext(enc.get(), codec, nullptr) < 0) {
+        Fail("cannot open encoder " + spec.subtitle_codec);
+        return nullptr;
+    }
+    return enc;
+}
+
+// A subtitle stream holding one event with the text from 0 to the end of the clip.
+AVStream* AddSubtitleStream(AVFormatContext* oc, const AVCodecContext* enc) {
     AVStream* stream = avformat_new_stream(oc, nullptr);
     if (stream != nullptr) {
-        stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
-        stream->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
         stream->time_base = AVRational{1, 1000};
+        if (enc != nullptr) {
+            if (avcodec_parameters_from_context(stream->codecpar, enc) < 0) {
+                return nullptr;
+            }
+        } else {
+            stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+            stream->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+        }
     }
     return stream;
 }
 
-bool WriteSubtitle(AVFormatContext* oc, AVStream* stream, const ClipSpec& spec) {
+// The event encoded: a dialogue line for text encoders, a 16 x 8 block for picture ones.
+std::vector<uint8_t> EncodeSubtitle(AVCodecContext* enc, const ClipSpec& spec) {
+    std::string line = "0,0,Default,,0,0,0,," + spec.subtitle_text;
+    std::vector<uint8_t> pixels(16 * 8, 1);
+    std::array<uint32_t, 4> palette = {0x00000000, 0xffffffff, 0xff000000, 0xff808080};
+    AVSubtitleRect rect{};
+    AVSubtitleRect* rects[] = {&rect};
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(enc->codec_id);
+    if (descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0) {
+        rect.type = SUBTITLE_BITMAP;
+        rect.x = 8;
+        rect.y = 8;
+        rect.w = 16;
+        rect.h = 8;
+        rect.nb_colors = 4;
+        rect.data[0] = pixels.data();
+        rect.linesize[0] = 16;
+        rect.data[1] = reinterpret_cast<uint8_t*>(palette.data());
+    } else {
+        rect.type = SUBTITLE_ASS;
+        rect.ass = line.data();
+    }
+    AVSubtitle subtitle{};
+    subtitle.num_rects = 1;
+    subtitle.rects = rects;
+    subtitle.end_display_time = static_cast<uint32_t>(std::llround(spec.seconds * 1000));
+    std::vector<uint8_t> data(65536);
+    const int size = avcodec_encode_subtitle(enc, data.data(), static_cast<int>(data.size()), &subtitle);
+    data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return data;
+}
+
+bool WriteSubtitle(AVFormatContext* oc, AVStream* stream, AVCodecContext* enc, const ClipSpec& spec) {
+    const std::vector<uint8_t> data = enc != nullptr ? EncodeSubtitle(enc, spec)
+                                                     : std::vector<uint8_t>(spec.subtitle_text.begin(),
+                                                                            spec.subtitle_text.end());
     av::PacketPtr packet = av::MakePacket();
-    if (!packet || av_new_packet(packet.get(), static_cast<int>(spec.subtitle_text.size())) < 0) {
+    if (data.empty() || !packet || av_new_packet(packet.get(), static_cast<int>(data.size())) < 0) {
         return false;
     }
-    std::copy(spec.subtitle_text.begin(), spec.subtitle_text.end(), packet->data);
+    std::copy(data.begin(), data.end(), packet->data);
     packet->stream_index = stream->index;
     packet->pts = packet->dts = 0;
     packet->duration = av_rescale_q(std::llround(spec.seconds * 1000), AVRational{1, 1000}, stream->time_base);
     return av_interleaved_write_frame(oc, packet.get()) >= 0;
+}
+
+bool AddChapters(AVFormatContext* oc, const ClipSpec& spec) {
+    for (const auto& [start, end] : spec.chapters) {
+        void* grown = av_realloc_array(oc->chapters, oc->nb_chapters + 1, sizeof(AVChapter*));
+        if (grown == nullptr) {
+            return false;
+        }
+        oc->chapters = static_cast<AVChapter**>(grown);
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (chapter == nullptr) {
+            return false;
+        }
+        chapter->id = oc->nb_chapters + 1;
+        chapter->time_base = AVRational{1, 1000};
+        chapter->start = std::llround(start * 1000);
+        chapter->end = std::llround(end * 1000);
+        av_dict_set(&chapter->metadata, "title", ("Chapter " + std::to_string(chapter->id)).c_str(), 0);
+        oc->chapters[oc->nb_chapters++] = chapter;
+    }
+    return true;
 }
 
 }  // namespace
@@ -463,9 +561,57 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
         return false;
     }
-    AVStream* subtitles = spec.subtitle_text.empty() ? nullptr : AddSubtitleStream(oc.get());
+    std::vector<Track> extra_audio(spec.extra_audio_rates.size());
+    std::vector<ClipSpec> extra_specs(spec.extra_audio_rates.size(), spec);
+    for (size_t i = 0; i < extra_audio.size(); ++i) {
+        extra_specs[i].sample_rate = spec.extra_audio_rates[i];
+        if (!SetUpAudio(oc.get(), extra_audio[i], extra_specs[i])) {
+            return false;
+        }
+    }
+    std::vector<AVStream*> audio_streams;
+    if (audio.stream != nullptr) {
+        audio_streams.push_back(audio.stream);
+    }
+    for (const Track& track : extra_audio) {
+        audio_streams.push_back(track.stream);
+    }
+    for (size_t i = 0; i < audio_streams.size(); ++i) {
+        if (i < spec.audio_dispositions.size()) {
+            audio_streams[i]->disposition = spec.audio_dispositions[i];
+        }
+        if (i < spec.audio_languages.size() && !spec.audio_languages[i].empty()) {
+            av_dict_set(&audio_streams[i]->metadata, "language", spec.audio_languages[i].c_str(), 0);
+        }
+    }
+    Track cover;
+    ClipSpec cover_spec = spec;
+    cover_spec.video_codec = "mjpeg";
+    cover_spec.pixel_format = "yuvj420p";
+    cover_spec.width = cover_spec.height = 32;
+    cover_spec.seconds = static_cast<double>(spec.fps_den) / spec.fps_num;  // one picture
+    if (spec.cover_picture) {
+        if (!SetUpVideo(oc.get(), cover, cover_spec)) {
+            return false;
+        }
+        cover.stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    }
+    av::CodecContextPtr subtitle_encoder;
+    if (!spec.subtitle_text.empty() && spec.subtitle_codec != "subrip") {
+        subtitle_encoder = OpenSubtitleEncoder(spec);
+        if (!subtitle_encoder) {
+            return false;
+        }
+    }
+    AVStream* subtitles = spec.subtitle_text.empty() ? nullptr : AddSubtitleStream(oc.get(), subtitle_encoder.get());
     if (!spec.subtitle_text.empty() && subtitles == nullptr) {
         return false;
+    }
+    for (const auto& [key, value] : spec.tags) {
+        av_dict_set(&oc->metadata, key.c_str(), value.c_str(), 0);
+    }
+    if (!AddChapters(oc.get(), spec)) {
+        return Fail("cannot add chapters to " + name);
     }
     if (spec.timecode) {
         av_dict_set(&oc->metadata, "timecode", "00:00:00:00", 0);
@@ -482,11 +628,20 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (second_video.enc && !WriteVideo(oc.get(), second_video, second)) {
         return false;
     }
-    if (subtitles != nullptr && !WriteSubtitle(oc.get(), subtitles, spec)) {
+    if (cover.enc && !WriteVideo(oc.get(), cover, cover_spec)) {
+        return false;
+    }
+    if (subtitles != nullptr && !WriteSubtitle(oc.get(), subtitles, subtitle_encoder.get(), spec)) {
         return Fail("cannot write the subtitle of " + name);
     }
     if (audio.enc && !WriteAudio(oc.get(), audio, spec)) {
         return false;
+    }
+    for (size_t i = 0; i < extra_audio.size(); ++i) {
+        if (!WriteAudio(oc.get(), extra_audio[i], extra_specs[i])) {
+            return false;
+        }
+        av::FreeCodecContext(extra_audio[i].enc);
     }
     if (av_write_trailer(oc.get()) < 0) {
         return Fail("cannot finish " + name);
@@ -494,6 +649,7 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     av::FreeCodecContext(video.enc);
     av::FreeCodecContext(second_video.enc);
     av::FreeCodecContext(audio.enc);
+    av::FreeCodecContext(cover.enc);
     return true;
 }
 

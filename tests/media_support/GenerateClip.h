@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vidmill::test {
@@ -25,12 +26,30 @@ struct ClipSpec {
     int sample_rate = 44100;
     int channels = 2;
     double tone_hz = 440.0;
+    double tone_level = 1.0;  // peak, on a 0..1 scale; the same in every channel
+    double audio_start = 0.0;  // seconds from the picture's start to the sound's
     // A second video stream of this size after the first (0 x 0: none).
     int second_width = 0;
     int second_height = 0;
     // One subtitle event with this text over the whole clip, as a SubRip stream (for
     // Matroska files); empty: none.
     std::string subtitle_text;
+    // The subtitle event's encoder: "subrip" writes the text as it is; a text encoder
+    // ("ass", "mov_text", "webvtt") encodes it, a picture encoder ("dvdsub") draws a
+    // block in its place.
+    std::string subtitle_codec = "subrip";
+    // A 32 x 32 MJPEG cover picture, as an attached picture stream after the others.
+    bool cover_picture = false;
+    // Global tags (key, value) and chapters (start and end in seconds, titled
+    // "Chapter 1", "Chapter 2"...).
+    std::vector<std::pair<std::string, std::string>> tags;
+    std::vector<std::pair<double, double>> chapters;
+    // More audio tracks after the first, each like it but at this sample rate.
+    std::vector<int> extra_audio_rates;
+    // Per audio track, in order: disposition flags (AV_DISPOSITION_DEFAULT...) and
+    // language; missing entries leave the muxer's choice.
+    std::vector<int> audio_dispositions;
+    std::vector<std::string> audio_languages;
     // A timecode track, a data stream that no decoder reads (for MOV files).
     bool timecode = false;
     // A slowly panning picture with the detail spectrum of camera footage (amplitudes

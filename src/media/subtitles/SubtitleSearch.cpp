@@ -107,12 +107,20 @@ bool NameOrder(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool SubtitleNameMatches(std::string_view video, std::string_view candidate) {
+    const std::optional<int> videoEpisode = EpisodeNumber(video);
+    const std::optional<int> candidateEpisode = EpisodeNumber(candidate);
+    if (videoEpisode && candidateEpisode && *videoEpisode != *candidateEpisode) {
+        return false;
+    }
     const std::vector<std::string> videoTokens = Tokens(video);
-    const std::vector<std::string> candidateTokens = Tokens(candidate);
     const size_t n = videoTokens.size();
-    if (n <= 1) {
+    if (n == 0) {
         return true;
     }
+    if (n == 1) {
+        return Tokens(WithoutLanguageSuffix(candidate)) == videoTokens;
+    }
+    const std::vector<std::string> candidateTokens = Tokens(candidate);
     const auto found = static_cast<size_t>(std::count_if(videoTokens.begin(), videoTokens.end(), [&](const std::string& token) {
         return std::find(candidateTokens.begin(), candidateTokens.end(), token) != candidateTokens.end();
     }));
@@ -150,6 +158,15 @@ std::string_view LanguageSuffix(std::string_view name) {
         }
     }
     return {};
+}
+
+std::string_view WithoutLanguageSuffix(std::string_view name) {
+    for (const char separator : {'.', '_', '-'}) {
+        if (const size_t pos = name.rfind(separator); pos != std::string_view::npos) {
+            return name.substr(0, pos);
+        }
+    }
+    return name;
 }
 
 size_t ChooseSubtitle(std::string_view video, const std::vector<std::string>& candidates,

@@ -9,9 +9,13 @@
 namespace vidmill {
 
 // True when an SRT file named candidate (without extension) belongs to the video
-// named video (without extension): both are lower-cased and cut into tokens at
+// named video (without extension). Two names that both carry episode numbers must
+// carry the same one. Otherwise both are lower-cased and cut into tokens at
 // ".-_ "; with n video tokens, at least n - 1 of them (n from 2 to 4) or n - 2
-// (n of 5 or more) must occur among the candidate's; 0 or 1 tokens always match.
+// (n of 5 or more) must occur among the candidate's. A video name of one token
+// matches only a candidate that is that token once its language suffix is taken
+// off ("holiday" takes "Holiday.en", never "concert"); a name of no tokens
+// matches any candidate.
 bool SubtitleNameMatches(std::string_view video, std::string_view candidate);
 
 // The episode number a name carries towards its end ("Show.S01E02" is 2, "Film (3)"
@@ -21,6 +25,10 @@ std::optional<int> EpisodeNumber(std::string_view name);
 // The language suffix of a name: after its last '.', else its last '_', else its
 // last '-'; empty when it has none of them.
 std::string_view LanguageSuffix(std::string_view name);
+
+// The name without its language suffix and the separator before it; the whole
+// name when it has no suffix.
+std::string_view WithoutLanguageSuffix(std::string_view name);
 
 // Picks one of the matching candidates (names without extension, in listing
 // order): those with the video's episode number first, and among them, or else

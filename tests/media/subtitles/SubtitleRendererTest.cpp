@@ -189,7 +189,8 @@ TEST(SubtitleRendering, FailedLoadsLeaveTheRendererInert) {
         {kSubtitleModeFile, "", noEntries, kSubtitleNoEntries},
         {kSubtitleModeFile, "", dir.path() / "missing.srt", kSubtitleOpenFailed},
         {kSubtitleModeSearch, "video.avi", "", kSubtitleNoFolder},
-        {kSubtitleModeSearch, dir.path() / "Film.avi", "", kSubtitleNoEntries},  // finds bad.srt: one token matches all
+        {kSubtitleModeSearch, dir.path() / "bad.avi", "", kSubtitleNoEntries},  // finds bad.srt, its own name
+        {kSubtitleModeSearch, dir.path() / "Film.avi", "", kSubtitleNotFound},  // another one-word name
         {0, dir.path() / "Film.avi", noEntries, kSubtitleBadMode},
     };
     for (const Case& c : cases) {

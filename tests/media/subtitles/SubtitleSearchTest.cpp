@@ -25,16 +25,38 @@ TEST(SubtitleSearch, NameMatching) {
         bool match;
     };
     const Case cases[] = {
-        {"movie", "anything else", true},  // one token always matches
-        {"...", "x", true},                // no tokens at all
+        // One token matches only itself, with or without a language suffix.
+        {"holiday", "concert", false},
+        {"holiday", "holiday", true},
+        {"holiday", "Holiday.en", true},
+        {"holiday", "holiday_eng", true},
+        {"holiday", "holiday-fr", true},
+        {"holiday", "holiday.concert.en", false},
+        {"holiday", "holiday.2019", true},  // the video carries no episode number
+        {"movie", "anything else", false},
+        {"...", "x", true},  // no tokens at all
         {"a.b", "A_x", true},              // n = 2 needs 1
         {"a.b", "c", false},
         {"the.big.bang.theory", "The Big Bang Theory.S01", true},
         {"the.big.bang.theory", "the-big-bang", true},  // n = 4 needs 3
         {"the.big.bang.theory", "big.bang", false},
-        {"a.b.c.d.e", "e-d-c", true},  // n = 5 needs 3
-        {"a.b.c.d.e", "a.b", false},
-        {"Show.S01E02", "show.s01e03.eng", true},  // episodes are compared later
+        {"one.two.three.four.five", "five-four-three", true},  // n = 5 needs 3
+        {"one.two.three.four.five", "one.two", false},
+        {"a.b.c.d.e", "e-d-c", false},  // lone letters are episodes: e is not c
+        // Episode numbers in both names must agree, in each of their forms.
+        {"Show.S01E02", "show.s01e03.eng", false},
+        {"Show.S01E02", "Show.S01E01", false},
+        {"Show.S01E02", "show.s01e02.eng", true},
+        {"Show.S01E02", "Show.chs", true},  // the candidate carries none
+        {"Show Season 2 Episode 10", "Show Season 2 Episode 10 eng", true},
+        {"Show Season 2 Episode 10", "Show Season 2 Episode 11", false},
+        {"Film (3)", "Film (3).en", true},
+        {"Film (3)", "Film (4)", false},
+        {"Film.b", "Film.b.de", true},
+        {"Film.b", "Film.c", false},
+        {"Film.Part.2", "film part 2", true},
+        {"Film.Part.2", "film part 1", false},
+        {"Big.Film", "big.film", true},  // no episode numbers at all
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SubtitleNameMatches(c.video, c.candidate), c.match) << c.video << " / " << c.candidate;
@@ -81,22 +103,29 @@ TEST(SubtitleSearch, LanguageSuffixes) {
 TEST(SubtitleSearch, ChoiceBesideTheVideo) {
     struct Case {
         const char* label;
+        const char* video;
         std::vector<std::string> files;
         std::vector<std::string> tags;
         std::string chosen;  // file name, or empty when the result is an error
         int result;
     };
+    const char* show = "Show.S01E02.avi";
     const Case cases[] = {
-        {"neither suffix is a tag: first in name order",
+        {"neither suffix is a tag: first in name order", show,
          {"Show.S01E02.eng.srt", "Show.S01E02.chs.srt"}, {"de", "DE"}, "Show.S01E02.chs.srt", 0},
-        {"suffix matches a tag", {"Show.S01E02.chs.srt", "Show.S01E02.eng.srt"}, {"en", "ENG"}, "Show.S01E02.eng.srt", 0},
-        {"same episode before language", {"Show.S01E01.eng.srt", "Show.S01E02.chs.srt"}, {"eng"}, "Show.S01E02.chs.srt", 0},
-        {"no episode match: language among all", {"Show.S01E03.chs.srt", "Show.S01E04.eng.srt"}, {"eng"},
-         "Show.S01E04.eng.srt", 0},
-        {"extension in any case, name kept", {"Other.Film.srt", "show.s01e02.SRT", "Show.S01E02.avi"}, {},
+        {"suffix matches a tag", show, {"Show.S01E02.chs.srt", "Show.S01E02.eng.srt"}, {"en", "ENG"}, "Show.S01E02.eng.srt", 0},
+        {"same episode before language", show, {"Show.S01E01.eng.srt", "Show.S01E02.chs.srt"}, {"eng"},
+         "Show.S01E02.chs.srt", 0},
+        {"no episode in the candidates: language among all", show, {"Show.chs.srt", "Show.eng.srt"}, {"eng"},
+         "Show.eng.srt", 0},
+        {"only other episodes", show, {"Show.S01E01.srt", "Show.S01E03.eng.srt"}, {"eng"}, "", kSubtitleNotFound},
+        {"extension in any case, name kept", show, {"Other.Film.srt", "show.s01e02.SRT", "Show.S01E02.avi"}, {},
          "show.s01e02.SRT", 0},
-        {"no SRT file", {"Show.S01E02.txt", "Show.S01E02.srt.bak"}, {}, "", kSubtitleNotFound},
-        {"no matching name", {"Other.Film.srt"}, {}, "", kSubtitleNotFound},
+        {"no SRT file", show, {"Show.S01E02.txt", "Show.S01E02.srt.bak"}, {}, "", kSubtitleNotFound},
+        {"no matching name", show, {"Other.Film.srt"}, {}, "", kSubtitleNotFound},
+        {"one-word video, another video's subtitles", "holiday.mp4", {"concert.srt"}, {}, "", kSubtitleNotFound},
+        {"one-word video, its own subtitles by language", "holiday.mp4",
+         {"concert.srt", "holiday.de.srt", "holiday.en.srt"}, {"en"}, "holiday.en.srt", 0},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -105,7 +134,7 @@ TEST(SubtitleSearch, ChoiceBesideTheVideo) {
         }
         std::filesystem::create_directory(dir.path() / "Show.S01E02.folder.srt");  // folders never count
         std::filesystem::path found;
-        EXPECT_EQ(FindSubtitleBeside(dir.path() / "Show.S01E02.avi", c.tags, found), c.result) << c.label;
+        EXPECT_EQ(FindSubtitleBeside(dir.path() / c.video, c.tags, found), c.result) << c.label;
         if (c.result == 0) {
             EXPECT_EQ(found, dir.path() / c.chosen) << c.label;
         }
