@@ -19,7 +19,7 @@ struct ConvertChoices {
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
     bool stretch = false;
-    // Parameter values set by key, applied last (KEY, VALUE).
+    // Parameter values set by transcoder key or by name, applied last (NAME, VALUE).
     std::vector<std::pair<std::string, std::string>> values;
 };
 
@@ -28,7 +28,8 @@ std::optional<int> QualityLevel(const std::string& name);
 
 // Writes the choices into the profile as the parameter panel does: the frame size into
 // "s", the quality level into the "vb" and "ab" lists, a split into "fs" (megabytes x
-// 1,048,576) or "t" (minutes x 60) with the other emptied, then the values by key.
+// 1,048,576) or "t" (minutes x 60) with the other emptied, then the values by key or
+// name (a key is looked for first).
 // False, with the reason, when the profile has no parameter for a choice.
 bool ApplyChoices(const ConvertChoices& choices, ConvertSetting& profile, std::string& error);
 
