@@ -227,7 +227,8 @@ TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {
         {{"convert", "--profile", "mp3 audo", file}, "MP3 Audio (prof_mp3)"},
         {{"convert", "--profile", "prof_mp3", "--size", "320x240", file}, "has no frame size to choose"},
         {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, vb (qscale), pix_fmt"},
-        {{"frobnicate"}, "usage: vidmill-cli"},
+        {{"frobnicate"}, "unknown command \"frobnicate\" (vidmill-cli --help lists them)"},
+        {{}, "usage: vidmill-cli"},
         {{"profiles", "extra"}, "profiles takes no arguments"},
     };
     for (const auto& c : cases) {
