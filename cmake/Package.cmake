@@ -7,12 +7,11 @@ set(CPACK_PACKAGE_VENDOR "Vidmill")
 set(CPACK_PACKAGE_CONTACT "Vidmill developers <vidmill@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch video converter with a window and a terminal front end")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vidmill converts many video and audio files in one batch with output profiles for\n"
-    "devices, discs, the web and audio formats. The window program shows a task list\n"
-    "with progress, a preview player and a properties dialog; vidmill-cli converts,\n"
-    "probes and lists from the terminal.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Vidmill converts many video and audio files in one batch with output\n"
+  "profiles for devices, discs, the web and audio formats. The window program\n"
+  "shows a task list with progress, a preview player and a properties dialog.\n"
+  "The terminal front end vidmill-cli converts, probes and lists files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
