@@ -71,6 +71,7 @@ private slots:
     void subtitleChoices();
     void volumeSpinAndTypedValue();
     void threeStateAspect();
+    void panelComesBackWhenTheTaskStops();
 };
 
 void ParamPanelTest::nothingShownDisablesTheControls() {
@@ -307,6 +308,26 @@ void ParamPanelTest::threeStateAspect() {
     s.params.AspectBox()->click();
     QCOMPARE(s.Task(1).keepAspect, 0);
     QCOMPARE(s.params.AspectBox()->checkState(), Qt::Unchecked);
+}
+
+// A running task greys the panel; once it has stopped (by Stop, or its job ended on a
+// tick) the panel can be used again without selecting anew.
+void ParamPanelTest::panelComesBackWhenTheTaskStops() {
+    Selection s(1);
+    QVERIFY(s.params.FrameSizeList()->isEnabled());
+    const std::vector<void (*)(CListWnd&)> ends = {[](CListWnd& list) { list.StopSelected(); },
+                                                   [](CListWnd& list) { list.StopChecked(); },
+                                                   [](CListWnd& list) { list.OnProgressTimer(); }};
+    for (const auto end : ends) {
+        s.Task(0).state = kTaskRunning;
+        s.Reshow();
+        QVERIFY(!s.params.FrameSizeList()->isEnabled());
+        QVERIFY(s.list.SelectionBusy());
+        s.Task(0).state = kTaskStopped;  // the job has been released
+        end(s.list);
+        QVERIFY(s.params.FrameSizeList()->isEnabled());
+        QVERIFY(s.params.AspectBox()->isEnabled());
+    }
 }
 
 }  // namespace vidmill
