@@ -13,7 +13,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 int RunInfo(VidmillCore& core);
-int RunProfiles(VidmillCore& core);
+// names_only: each profile's key name, then its display name when that differs, one a
+// line (for completion scripts); otherwise the grouped table.
+int RunProfiles(VidmillCore& core, bool names_only);
 // probe [--json] FILE...
 int RunProbe(std::span<char* const> args);
 // thumbnail FILE OUT.bmp

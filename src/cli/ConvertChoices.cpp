@@ -19,14 +19,32 @@ bool HasKey(const ConvertSetting& profile, const std::string& key) {
     return false;
 }
 
-std::string KeysOf(const ConvertSetting& profile) {
-    std::string keys;
+// The parameters a --set can name: "name" when the key is the same, "name (key)"
+// otherwise.
+std::string NamesOf(const ConvertSetting& profile) {
+    std::string names;
     for (const SubParameters& param : profile.parameters) {
         if (!param.key.empty()) {
-            keys += (keys.empty() ? "" : ", ") + param.key;
+            names += (names.empty() ? "" : ", ") + param.name + (param.name == param.key ? "" : " (" + param.key + ")");
         }
     }
-    return keys.empty() ? "none" : keys;
+    return names.empty() ? "none" : names;
+}
+
+// The parameter a --set names: the first with that transcoder key, else the first with
+// that name (the video-quality list is named "vb" whatever its key: crf, qscale).
+SubParameters* SettableParameter(ConvertSetting& profile, const std::string& name) {
+    for (SubParameters& param : profile.parameters) {
+        if (!param.key.empty() && param.key == name) {
+            return &param;
+        }
+    }
+    for (SubParameters& param : profile.parameters) {
+        if (!param.key.empty() && param.name == name) {
+            return &param;
+        }
+    }
+    return nullptr;
 }
 
 bool ApplySplit(const ConvertChoices& choices, ConvertSetting& profile, std::string& error) {
@@ -94,11 +112,13 @@ bool ApplyChoices(const ConvertChoices& choices, ConvertSetting& profile, std::s
     if (!ApplySplit(choices, profile, error)) {
         return false;
     }
-    for (const auto& [key, value] : choices.values) {
-        if (!SetParameterByKey(profile, key, value)) {
-            error = "the profile has no parameter \"" + key + "\" (it has: " + KeysOf(profile) + ")";
+    for (const auto& [name, value] : choices.values) {
+        SubParameters* param = SettableParameter(profile, name);
+        if (param == nullptr) {
+            error = "the profile has no parameter \"" + name + "\" (it has: " + NamesOf(profile) + ")";
             return false;
         }
+        SetValueClamped(*param, value);
     }
     return true;
 }

@@ -20,7 +20,7 @@ struct ConvertChoices {
     std::string subtitlePath;
     bool stretch = false;
     int deinterlace = -1;  // -1 sources that say they are interlaced, 0 never, 1 always
-    // Parameter values set by key, applied last (KEY, VALUE).
+    // Parameter values set by transcoder key or by name, applied last (NAME, VALUE).
     std::vector<std::pair<std::string, std::string>> values;
 };
 
@@ -32,7 +32,8 @@ std::optional<int> QualityLevel(const std::string& name);
 
 // Writes the choices into the profile as the parameter panel does: the frame size into
 // "s", the quality level into the "vb" and "ab" lists, a split into "fs" (megabytes x
-// 1,048,576) or "t" (minutes x 60) with the other emptied, then the values by key.
+// 1,048,576) or "t" (minutes x 60) with the other emptied, then the values by key or
+// name (a key is looked for first).
 // False, with the reason, when the profile has no parameter for a choice.
 bool ApplyChoices(const ConvertChoices& choices, ConvertSetting& profile, std::string& error);
 

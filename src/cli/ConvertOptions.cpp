@@ -78,7 +78,7 @@ bool ApplyOption(const std::string& name, const std::string& value, ConvertOptio
     } else if (name == "--set") {
         const size_t equals = value.find('=');
         if (equals == 0 || equals == std::string::npos) {
-            error = "--set needs KEY=VALUE, not \"" + value + "\"";
+            error = "--set needs NAME=VALUE, not \"" + value + "\"";
             return false;
         }
         const std::string key = value.substr(0, equals);

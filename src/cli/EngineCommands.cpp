@@ -27,7 +27,19 @@ int RunInfo(VidmillCore& core) {
     return 0;
 }
 
-int RunProfiles(VidmillCore& core) {
+int RunProfiles(VidmillCore& core, bool names_only) {
+    if (names_only) {
+        for (const auto& group : core.catalogue()) {
+            for (const auto& profile : group.profiles) {
+                const std::string display = DisplayText(core.languages(), profile.name);
+                std::printf("%s\n", profile.name.c_str());
+                if (display != profile.name) {
+                    std::printf("%s\n", display.c_str());
+                }
+            }
+        }
+        return 0;
+    }
     int display_width = 0;
     int key_width = 0;
     for (const auto& group : core.catalogue()) {

@@ -11,7 +11,7 @@ namespace vidmill {
 namespace {
 
 using test::ReadFileBytes;
-using test::ReadUtf16AsAscii;
+using test::ReadLogText;
 using test::TempDir;
 using test::WriteFileBytes;
 
@@ -86,7 +86,7 @@ TEST_F(SettingsCheckTest, ValuesTheProgramNeverStoresGiveTheDefault) {
             SCOPED_TRACE(std::string(c.key) + " = '" + text + "'");
             std::filesystem::remove(dir / "log.txt");
             EXPECT_EQ(ValueAfterLoading(c.section, c.key, text), c.fallback);
-            EXPECT_NE(ReadUtf16AsAscii(dir / "log.txt").find(std::string(c.key) + " holds \"" + text + "\""),
+            EXPECT_NE(ReadLogText(dir / "log.txt").find(std::string(c.key) + " holds \"" + text + "\""),
                       std::string::npos);
         }
     }

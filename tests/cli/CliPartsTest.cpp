@@ -218,6 +218,39 @@ TEST(ApplyChoices, WritesSizeQualitySplitAndValuesIntoTheProfile) {
     }
 }
 
+// --set names a parameter by its transcoder key or by its name: the video-quality list
+// is named "vb" whatever its key (crf, qscale, vb).
+TEST(ApplyChoices, SetsAParameterByKeyOrByName) {
+    const struct {
+        const char* profile;
+        const char* name;
+        const char* value;
+        const char* key;  // the key whose value must change
+    } cases[] = {
+        {"prof_mp4_h264", "vb", "20", "crf"},     {"prof_mp4_h264", "crf", "21", "crf"},
+        {"prof_xvid", "vb", "3", "qscale"},       {"prof_xvid", "qscale", "5", "qscale"},
+        {"prof_mp3", "ab", "128", "ab"},          {"DivX Movie", "s", "320x240", "s"},
+    };
+    for (const auto& c : cases) {
+        ConvertSetting profile;
+        ASSERT_TRUE(FindProfile(Shipped().catalogue, c.profile, profile)) << c.profile;
+        cli::ConvertChoices choices;
+        choices.values = {{c.name, c.value}};
+        std::string error;
+        ASSERT_TRUE(cli::ApplyChoices(choices, profile, error)) << c.profile << " " << c.name << ": " << error;
+        EXPECT_EQ(ValueOf(profile, c.key), c.value) << c.profile << " " << c.name;
+    }
+
+    ConvertSetting h264;
+    ASSERT_TRUE(FindProfile(Shipped().catalogue, "prof_mp4_h264", h264));
+    cli::ConvertChoices unknown;
+    unknown.values = {{"zoom", "2"}};
+    std::string error;
+    EXPECT_FALSE(cli::ApplyChoices(unknown, h264, error));
+    EXPECT_NE(error.find("no parameter \"zoom\" (it has: "), std::string::npos) << error;
+    EXPECT_NE(error.find("vb (crf)"), std::string::npos) << error;
+}
+
 TEST(ProfileLookup, FindsByKeyOrDisplayNameInAnyCaseAndSuggestsNearNames) {
     const ShippedData& data = Shipped();
     ConvertSetting found;

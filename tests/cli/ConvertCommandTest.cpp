@@ -226,12 +226,13 @@ TEST(ConvertCommand, UsageErrorsGiveStatusTwoAndSayWhatIsWrong) {
         {{"convert", "--split-size", "0", file}, "--split-size needs a whole number above 0"},
         {{"convert", "--size", "640", file}, "--size needs WxH"},
         {{"convert", "--max-tasks", "0", file}, "--max-tasks needs a whole number"},
-        {{"convert", "--set", "novalue", file}, "--set needs KEY=VALUE"},
+        {{"convert", "--set", "novalue", file}, "--set needs NAME=VALUE"},
         {{"convert", "--subtitle", (dir / "none.srt").string(), file}, "no subtitle file"},
         {{"convert", "--profile", "mp3 audo", file}, "MP3 Audio (prof_mp3)"},
         {{"convert", "--profile", "prof_mp3", "--size", "320x240", file}, "has no frame size to choose"},
-        {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, qscale, pix_fmt"},
-        {{"frobnicate"}, "usage: vidmill-cli"},
+        {{"convert", "--set", "zoom=2", file}, "no parameter \"zoom\" (it has: vcodec, vtag, s, vb (qscale), pix_fmt"},
+        {{"frobnicate"}, "unknown command \"frobnicate\" (vidmill-cli --help lists them)"},
+        {{}, "usage: vidmill-cli"},
         {{"profiles", "extra"}, "profiles takes no arguments"},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,7 @@ namespace vidmill {
 namespace {
 
 using test::ReadFileBytes;
-using test::ReadUtf16AsAscii;
+using test::ReadLogText;
 using test::TempDir;
 using test::WriteFileBytes;
 
@@ -41,25 +41,24 @@ TEST_F(VidmillCoreTest, FirstStartWritesDefaultsAndLogBanner) {
                                      "\t\t<showmenu>false</showmenu>\r\n"));
     EXPECT_EQ(core.iniPath(), dir.folder() + "Vidmill.ini");
 
-    const std::string log = ReadFileBytes(dir / "log.txt");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
-    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").starts_with(std::string(50, '/') + "\n// Vidmill started on "));
+    const std::string log = ReadLogText(dir / "log.txt");
+    EXPECT_TRUE(log.starts_with(std::string(50, '/') + "\n// Vidmill started on ")) << log;
 
     core.settings().max_tasks = 6;
     EXPECT_EQ(core.ExitInstance(), 0);
     EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>6</max_tasks>"), std::string::npos);
-    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with(
+    EXPECT_TRUE(ReadLogText(dir / "log.txt").ends_with(
         "do ExitInstance!\nCVideoManager remove all!\nCVideoManager DeleteTempFiles!\nsave_config!\n"
         "release download!\nclear_inst_all!\nXTPSkinManager()->RemoveAll()!\n"));
 
-    // A second run appends to the log without a second byte-order mark.
+    // A second run appends to the log.
+    const std::string logAtExit = ReadLogText(dir / "log.txt");
     VidmillCore again;
     ASSERT_TRUE(again.Start());
     EXPECT_EQ(again.settings().max_tasks, 6);
-    const std::string log2 = ReadFileBytes(dir / "log.txt");
-    EXPECT_EQ(log2.find("\xFF\xFE", 2), std::string::npos);
-    EXPECT_GT(log2.size(), log.size());
+    const std::string log2 = ReadLogText(dir / "log.txt");
+    EXPECT_TRUE(log2.starts_with(logAtExit));
+    EXPECT_GT(log2.size(), logAtExit.size());
 }
 
 TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
@@ -79,7 +78,7 @@ TEST_F(VidmillCoreTest, ShutdownRunsHooksInOrder) {
     hooks.releaseDownload = [] { throw std::runtime_error("boom"); };
     EXPECT_EQ(core.ExitInstance(hooks), -1);
     EXPECT_EQ(order, "tasks,temp,");
-    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
+    EXPECT_TRUE(ReadLogText(dir / "log.txt").ends_with("save_config!\noccer exception!\n"));
 }
 
 // Receives what the task text hook passes on.
@@ -177,7 +176,7 @@ TEST_F(VidmillCoreTest, EmptyCatalogueFailsStartUpWithTheLoadFailedText) {
     std::filesystem::remove_all(dir / "profiles");
     VidmillCore core;
     EXPECT_FALSE(core.Start());
-    EXPECT_TRUE(ReadUtf16AsAscii(dir / "log.txt").ends_with("do_some_init failed!\n"));
+    EXPECT_TRUE(ReadLogText(dir / "log.txt").ends_with("do_some_init failed!\n"));
 }
 
 // Damaged settings files are moved aside at start and reported; defaults take their
@@ -196,7 +195,7 @@ TEST_F(VidmillCoreTest, DamagedSettingsFilesAreKeptAsideAtStart) {
     EXPECT_EQ(ReadFileBytes(dir / "Vidmill.xml.damaged.2"), "<Marvane><Basic><max_tasks>4</max_tasks><langu");
     EXPECT_FALSE(std::filesystem::exists(dir / "Vidmill.ini"));
     EXPECT_NE(ReadFileBytes(dir / "Vidmill.xml").find("<max_tasks>3</max_tasks>"), std::string::npos);
-    EXPECT_NE(ReadUtf16AsAscii(dir / "log.txt").find("it was kept as " + dir.folder() + "Vidmill.xml.damaged.2"),
+    EXPECT_NE(ReadLogText(dir / "log.txt").find("it was kept as " + dir.folder() + "Vidmill.xml.damaged.2"),
               std::string::npos);
 
     VidmillCore again;

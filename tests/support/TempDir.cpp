@@ -31,13 +31,9 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadUtf16AsAscii(const std::filesystem::path& file) {
+std::string ReadLogText(const std::filesystem::path& file) {
     const std::string bytes = ReadFileBytes(file);
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        text += bytes[i];
-    }
-    return text;
+    return bytes.find('\0') == std::string::npos ? bytes : "<not UTF-8>";
 }
 
 }  // namespace vidmill::test

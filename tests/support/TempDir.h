@@ -25,8 +25,9 @@ private:
 
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
-// The text of a UTF-16LE file behind its byte-order mark (the log), as ASCII: each
-// character's low byte.
-std::string ReadUtf16AsAscii(const std::filesystem::path& file);
+// The program log's text (UTF-8). Empty when there is no log; a log that is not UTF-8
+// text (it holds a NUL byte, as UTF-16 would) reads as "<not UTF-8>", so no test
+// passes on a log in another encoding.
+std::string ReadLogText(const std::filesystem::path& file);
 
 }  // namespace vidmill::test

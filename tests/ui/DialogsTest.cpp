@@ -49,6 +49,7 @@ private slots:
     void frameSizeListFollowsTheFields();
     void errorEntries_data();
     void errorEntries();
+    void errorListShowsFileThenReason();
     void errorListSortsByColumn();
     void aboutBoxFadesOutAndEndsOnce();
     void logWindowFollowsTheRowAndClosesThroughTheFrame();
@@ -190,10 +191,31 @@ void DialogsTest::errorEntries() {
     QCOMPARE(dialog.List()->item(1, 1)->text(), info);
 }
 
+// A file that could not be added: the file first, the reason second, each in a
+// column wide enough to read it whole (a file name may hold the separator).
+void DialogsTest::errorListShowsFileThenReason() {
+    QList<ErrorEntry> list;
+    const QString path = QStringLiteral("/home/ann/Videos/holiday 2024|part two/broken clip.avi");
+    const QString reason = QStringLiteral("Invalid data found when processing input");
+    AddErrorEntry(reason, path, list);
+    AddErrorEntry(QStringLiteral("no audio or video stream"), QStringLiteral("/v/notes.txt"), list);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.front().object, path);
+    QCOMPARE(list.front().info, reason);
+    CErrorListDlg dialog(core_->languages(), list, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* table = dialog.List();
+    QCOMPARE(table->item(0, 0)->text(), path);
+    QCOMPARE(table->item(0, 1)->text(), reason);
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("/v/notes.txt"));
+    const QFontMetrics metrics = table->fontMetrics();
+    QVERIFY(table->columnWidth(0) > metrics.horizontalAdvance(path));
+    QVERIFY(table->columnWidth(1) > metrics.horizontalAdvance(reason));
+    QVERIFY(table->viewport()->width() >= table->columnWidth(0) + metrics.horizontalAdvance(reason));
+}
+
 void DialogsTest::errorListSortsByColumn() {
-    QStringList list;
-    AddErrorEntry(QString(), QStringLiteral("/v/m.avi"), list);
-    QCOMPARE(list, QStringList{QStringLiteral("|/v/m.avi")});
     // Nothing to show: no dialog, no waiting.
     ShowErrorList({}, core_->languages(), nullptr);
 

@@ -183,12 +183,14 @@ void MediaDialogsTest::pictureSizeIsTheDisplayedSize_data() {
     QTest::addColumn<int>("aspectNum");
     QTest::addColumn<int>("aspectDen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("portrait phone clip") << 640 << 360 << 90.0 << 0 << 0 << QStringLiteral("360*640 pixels");
-    QTest::newRow("16:9 PAL disc") << 720 << 576 << 0.0 << 64 << 45 << QStringLiteral("1024*576 pixels");
+    QTest::newRow("portrait phone clip") << 640 << 360 << 90.0 << 0 << 0
+                                         << QStringLiteral("360*640 pixels (stored 640*360)");
+    QTest::newRow("16:9 PAL disc") << 720 << 576 << 0.0 << 64 << 45 << QStringLiteral("1024*576 pixels (stored 720*576)");
+    QTest::newRow("square pixels") << 320 << 240 << 0.0 << 1 << 1 << QStringLiteral("320*240 pixels");
 }
 
 // Stored pictures turned by a display matrix or made of non-square pixels show the size
-// a viewer sees.
+// a viewer sees, and the stored size beside it.
 void MediaDialogsTest::pictureSizeIsTheDisplayedSize() {
     QFETCH(int, width);
     QFETCH(int, height);

@@ -6,8 +6,10 @@
 #include "panels/CParamWnd.h"
 #include "controls/VolumeSpin.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -65,9 +67,11 @@ private slots:
     void splitPresetsAndCustomEntries();
     void splitCancelKeepsTheSetting();
     void frameSizeAutoAndCustom();
+    void customEntriesShownWhole();
     void subtitleChoices();
     void volumeSpinAndTypedValue();
     void threeStateAspect();
+    void panelComesBackWhenTheTaskStops();
 };
 
 void ParamPanelTest::nothingShownDisablesTheControls() {
@@ -143,7 +147,11 @@ void ParamPanelTest::splitPresetsAndCustomEntries_data() {
     QTest::newRow("10 minutes") << 9 << 10.0 << "" << "600" << "Split by time - 10 min";
     QTest::newRow("2000 MB") << 8 << 2000.0 << "2097152000" << "" << "Split by size - 2000 MB";
     QTest::newRow("4096 MB, beyond 32 bits") << 8 << 4096.0 << "4294967296" << "" << "Split by size - 4096 MB";
-    QTest::newRow("1.5 MB") << 8 << 1.5 << "1572864" << "" << "Split by size - 1 MB";
+    QTest::newRow("1.5 MB") << 8 << 1.5 << "1572864" << "" << "Split by size - 1.5 MB";
+    // Below one unit the entry shows what the task uses, not a 0 that reads as no split.
+    QTest::newRow("half a megabyte") << 8 << 0.5 << "524288" << "" << "Split by size - 0.5 MB";
+    QTest::newRow("half a minute") << 9 << 0.5 << "" << "30" << "Split by time - 0.5 min";
+    QTest::newRow("90 seconds") << 9 << 1.5 << "" << "90" << "Split by time - 1.5 min";
 }
 
 void ParamPanelTest::splitPresetsAndCustomEntries() {
@@ -205,14 +213,42 @@ void ParamPanelTest::frameSizeAutoAndCustom() {
     QVERIFY(s.list.List()->Row(0)->text(CItemList::kOutputSize) != estimate);
 }
 
+// A custom entry (a frame size, a subtitle path) fits the popup whole, and the box's
+// tooltip holds it whole.
+void ParamPanelTest::customEntriesShownWhole() {
+    Selection s(1);
+    CParamWnd::Dialogs dialogs;
+    dialogs.frameSize = [](const QSize&) -> std::optional<QSize> { return QSize(1234, 5678); };
+    const QString path = QStringLiteral("/home/ann/Videos/Subtitles for the holidays/summer 2024/beach day.en.srt");
+    dialogs.subtitleFile = [&](const QString&) { return path; };
+    s.params.SetDialogs(dialogs);
+    QComboBox* sizes = s.params.FrameSizeList();
+    s.params.OnFrameSizeChosen(sizes->count() - 1);
+    s.params.OnSubtitleChosen(2);
+    QCOMPARE(sizes->currentText(), QStringLiteral("Custom - (1234x5678)"));
+    QCOMPARE(s.params.SubtitleList()->currentText(), path);
+    for (QComboBox* list : {sizes, s.params.SubtitleList()}) {
+        const QString text = list->currentText();
+        QCOMPARE(list->toolTip(), text);
+        QVERIFY2(list->view()->minimumWidth() > list->view()->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
+}
+
 void ParamPanelTest::subtitleChoices() {
     Selection s(3);
     QString offered = QStringLiteral("/subs/movie.srt");
     CParamWnd::Dialogs dialogs;
-    dialogs.subtitleFile = [&] { return offered; };
+    QString startedIn;
+    dialogs.subtitleFile = [&](const QString& folder) {
+        startedIn = folder;
+        return offered;
+    };
     s.params.SetDialogs(dialogs);
     s.params.OnSubtitleChosen(2);
     QCOMPARE(s.params.SubtitleList()->currentText(), offered);
+    // Browsing starts in the folder of the first shown task's source.
+    QCOMPARE(startedIn, QFileInfo(QString::fromStdString(s.Task(0).path)).absolutePath());
+    QVERIFY(!startedIn.isEmpty());
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(s.Task(row).subtitleChoice, 2);
         QCOMPARE(s.Task(row).subtitlePath, offered.toStdString());
@@ -260,6 +296,11 @@ void ParamPanelTest::threeStateAspect() {
     s.Task(1).keepAspect = 0;
     s.Reshow();
     QCOMPARE(s.params.AspectBox()->checkState(), Qt::PartiallyChecked);
+    // The mixed box counts as unchecked: a click leaves every task not keeping its aspect.
+    s.params.AspectBox()->click();
+    QCOMPARE(s.params.AspectBox()->checkState(), Qt::Unchecked);
+    QCOMPARE(s.Task(0).keepAspect, 0);
+    QCOMPARE(s.Task(1).keepAspect, 0);
     s.params.AspectBox()->click();
     QCOMPARE(s.params.AspectBox()->checkState(), Qt::Checked);
     QCOMPARE(s.Task(0).keepAspect, 1);
@@ -267,6 +308,26 @@ void ParamPanelTest::threeStateAspect() {
     s.params.AspectBox()->click();
     QCOMPARE(s.Task(1).keepAspect, 0);
     QCOMPARE(s.params.AspectBox()->checkState(), Qt::Unchecked);
+}
+
+// A running task greys the panel; once it has stopped (by Stop, or its job ended on a
+// tick) the panel can be used again without selecting anew.
+void ParamPanelTest::panelComesBackWhenTheTaskStops() {
+    Selection s(1);
+    QVERIFY(s.params.FrameSizeList()->isEnabled());
+    const std::vector<void (*)(CListWnd&)> ends = {[](CListWnd& list) { list.StopSelected(); },
+                                                   [](CListWnd& list) { list.StopChecked(); },
+                                                   [](CListWnd& list) { list.OnProgressTimer(); }};
+    for (const auto end : ends) {
+        s.Task(0).state = kTaskRunning;
+        s.Reshow();
+        QVERIFY(!s.params.FrameSizeList()->isEnabled());
+        QVERIFY(s.list.SelectionBusy());
+        s.Task(0).state = kTaskStopped;  // the job has been released
+        end(s.list);
+        QVERIFY(s.params.FrameSizeList()->isEnabled());
+        QVERIFY(s.params.AspectBox()->isEnabled());
+    }
 }
 
 }  // namespace vidmill

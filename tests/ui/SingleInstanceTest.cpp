@@ -164,10 +164,8 @@ void SingleInstanceTest::terminatedProgramShutsDownInOrder() {
     QCOMPARE(running.exitStatus(), QProcess::NormalExit);
     QCOMPARE(running.exitCode(), 0);
     QVERIFY(std::filesystem::exists(folder.dir() / "Vidmill.xml"));
-    const std::string log = test::ReadFileBytes(folder.dir() / "log.txt");
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(log.data()),
-                                            static_cast<qsizetype>(log.size() / 2));
-    QVERIFY2(text.contains(QStringLiteral("save_config!")), qPrintable(text));
+    const std::string log = test::ReadLogText(folder.dir() / "log.txt");
+    QVERIFY2(log.find("save_config!") != std::string::npos, log.c_str());
 }
 
 }  // namespace vidmill

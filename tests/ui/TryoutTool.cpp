@@ -8,12 +8,17 @@
 // window, step by step. "vidmill-ui-tryout --screen FILE" saves what the whole screen shows (to look at the
 // real program started on the same display).
 #include "TryoutConversion.h"
+#include "GenerateClip.h"
 #include "UiTestSupport.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCustomSplitDlg.h"
 #include "dialogs/CErrorListDlg.h"
 #include "dialogs/CResolutionDlg.h"
 #include "frame/CMainFrame.h"
+#include "frame/CommandIds.h"
+#include "panels/CItemList.h"
+#include "panels/CListWnd.h"
+#include "panels/CParamWnd.h"
 #include "panels/CMainWnd.h"
 #include "panels/ChooserButton.h"
 #include "panels/ParametersWnd.h"
@@ -30,6 +35,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace vidmill {
 
@@ -185,6 +192,61 @@ void TryDialogs(Tryout& tryout, CMainFrame& frame) {
     }
 }
 
+// Shoots the modal dialog that opens next and closes it.
+void ShootNextDialog(Tryout& tryout, const char* name) {
+    QTimer::singleShot(300, [&tryout, name] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            tryout.Shot(name, dialog);
+            if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+                modal->accept();
+            }
+        } else {
+            std::fprintf(stderr, "%s did not open\n", name);
+        }
+    });
+}
+
+// Adds a wide-screen PAL clip (stored 720x576, pixels 64:45) and a text file: the error
+// list names the text file; then custom entries in the parameter lists, opened, and the
+// clip's properties.
+void TryTaskPanels(Tryout& tryout, CMainFrame& frame, const test::TempDir& dir) {
+    test::ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.seconds = 0.5;
+    spec.sample_aspect_num = 64;
+    spec.sample_aspect_den = 45;
+    const std::filesystem::path clips = dir / "Holiday videos";
+    std::filesystem::create_directories(clips);
+    test::GenerateClip(clips / "beach (PAL wide).mp4", spec);
+    std::ofstream(clips / "shopping list.txt") << "bread\n";
+    CListWnd& list = *frame.ListWnd();
+    ShootNextDialog(tryout, "errorlist-added");
+    list.AddPaths({QString::fromStdString((clips / "beach (PAL wide).mp4").string()),
+                   QString::fromStdString((clips / "shopping list.txt").string())});
+    list.List()->clearSelection();
+    list.List()->SetRowSelected(0, true);
+
+    CParamWnd& params = *frame.ParamWnd();
+    CParamWnd::Dialogs dialogs;
+    dialogs.frameSize = [](const QSize&) -> std::optional<QSize> { return QSize(1234, 576); };
+    dialogs.subtitleFile = [clips](const QString&) {
+        return QString::fromStdString((clips / "Subtitles for the summer holidays/beach day.en.srt").string());
+    };
+    params.SetDialogs(dialogs);
+    params.OnFrameSizeChosen(params.FrameSizeList()->count() - 1);
+    params.OnSubtitleChosen(2);
+    const QRect area = frame.frameGeometry().adjusted(0, 0, 300, 200);
+    tryout.Shot("params-custom", area);
+    for (QComboBox* box : {params.FrameSizeList(), params.SubtitleList()}) {
+        box->showPopup();
+        tryout.Shot(box == params.FrameSizeList() ? "params-framesize-list" : "params-subtitle-list", area);
+        box->hidePopup();
+    }
+    ShootNextDialog(tryout, "properties-anamorphic");
+    frame.Commands().Execute(cmd::kProperty);
+}
+
 void Run(const QString& out, const char* look, int color, const char* language, const char* tag) {
     test::UiProgramFolder folder;
     const std::string settings = std::string("<showmenu>true</showmenu><skinstyle>") + look + "</skinstyle><skincolor>" +
@@ -204,6 +266,7 @@ void Run(const QString& out, const char* look, int color, const char* language, 
     TryChooser(tryout, frame, 7, 2, "chooser-audio");
     TryFolders(tryout, frame, folder.dir());
     TryDialogs(tryout, frame);
+    TryTaskPanels(tryout, frame, folder.dir());
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST(StagedInstallTest, APackageThatFailsAnywhereLeavesTheOldVersionRunning) {
         scene.ExpectSettled("5.6");
         EXPECT_FALSE(fs::exists(scene.program / "update"));
         // The restarted program logged why, and the updater's note is gone.
-        EXPECT_NE(test::ReadUtf16AsAscii(scene.program / "log.txt").find("Update: the last update was not installed: "),
+        EXPECT_NE(test::ReadLogText(scene.program / "log.txt").find("Update: the last update was not installed: "),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(scene.program / kUpdateFailureName));
     }

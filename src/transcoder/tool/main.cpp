@@ -5,12 +5,16 @@
 // was refused or failed.
 
 #include "ConsoleHost.h"
+#include "ToolHelp.h"
+#include "app/Settings.h"
 #include "av/AvLibrary.h"
+#include "av/LibraryVersions.h"
 #include "transcoder/PrepareTranscode.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeAbort.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,8 +43,16 @@ bool JoinArguments(int argc, char** argv, std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: vidmill-transcode [options] [-i input]... output\n", stderr);
+        std::fputs("usage: vidmill-transcode [options] [-i input]... output (-h lists the options)\n", stderr);
         return kBadArguments;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(vidmill::ToolHelp().c_str(), stdout);
+        return kConverted;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "-version") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        std::fputs(vidmill::av::VersionText("vidmill-transcode", vidmill::kProgramVersion).c_str(), stdout);
+        return kConverted;
     }
     std::string text;
     if (!JoinArguments(argc, argv, text)) {

@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vidmill {
 
@@ -19,7 +22,30 @@ namespace {
 
 constexpr int kObjectColumnWidth = 150;
 constexpr int kInfoColumnWidth = 300;
+constexpr int kWidestObjectColumn = 420;
+constexpr int kWidestDialog = 1000;
+constexpr int kCellPadding = 16;
 constexpr int kPictureSize = 32;
+
+// Reasons are sentences: cut at the end, so their start stays readable.
+class ElideAtEnd : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
+QList<ErrorEntry> SplitAll(const QStringList& texts, QChar separator) {
+    QList<ErrorEntry> entries;
+    for (const QString& text : texts) {
+        entries.append(SplitErrorEntry(text, separator));
+    }
+    return entries;
+}
 
 QTableWidgetItem* Cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -31,7 +57,10 @@ QTableWidgetItem* Cell(const QString& text) {
 }  // namespace
 
 CErrorListDlg::CErrorListDlg(const LangMgr& languages, const QStringList& texts, QChar separator, QWidget* parent)
-    : QDialog(parent), list_(new QTableWidget(static_cast<int>(texts.size()), 2, this)) {
+    : CErrorListDlg(languages, SplitAll(texts, separator), parent) {}
+
+CErrorListDlg::CErrorListDlg(const LangMgr& languages, const QList<ErrorEntry>& entries, QWidget* parent)
+    : QDialog(parent), list_(new QTableWidget(static_cast<int>(entries.size()), 2, this)) {
     setObjectName(QStringLiteral("ErrorListDialog"));
     setWindowTitle(LangText(languages, "err_title"));
     auto* picture = new QLabel(this);
@@ -53,13 +82,19 @@ CErrorListDlg::CErrorListDlg(const LangMgr& languages, const QStringList& texts,
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(true);
     header->setStretchLastSection(true);
-    list_->setColumnWidth(0, kObjectColumnWidth);
-    list_->setColumnWidth(1, kInfoColumnWidth);
-    for (int row = 0; row < texts.size(); ++row) {
-        const ErrorEntry entry = SplitErrorEntry(texts.at(row), separator);
+    list_->setItemDelegateForColumn(1, new ElideAtEnd(list_));
+    int objectWidth = kObjectColumnWidth;
+    int infoWidth = kInfoColumnWidth;
+    for (int row = 0; row < entries.size(); ++row) {
+        const ErrorEntry& entry = entries.at(row);
         list_->setItem(row, 0, Cell(entry.object));
         list_->setItem(row, 1, Cell(entry.info));
+        objectWidth = std::max(objectWidth, list_->fontMetrics().horizontalAdvance(entry.object) + kCellPadding);
+        infoWidth = std::max(infoWidth, list_->fontMetrics().horizontalAdvance(entry.info) + kCellPadding);
     }
+    objectWidth = std::min(objectWidth, kWidestObjectColumn);
+    list_->setColumnWidth(0, objectWidth);
+    list_->setColumnWidth(1, infoWidth);
     connect(header, &QHeaderView::sectionClicked, this, &CErrorListDlg::SortByColumn);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -82,8 +117,11 @@ CErrorListDlg::CErrorListDlg(const LangMgr& languages, const QStringList& texts,
     layout->addWidget(buttons);
     setSizeGripEnabled(true);
     const QSize initial = DialogUnits(320, 212);
-    resize(initial);
-    setMinimumSize(initial);
+    // Wide enough for both columns' texts, within reason.
+    const int margins = layout->contentsMargins().left() + layout->contentsMargins().right() + 2 * list_->frameWidth() +
+                        list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(std::min(std::max(initial.width(), objectWidth + infoWidth + margins), kWidestDialog), initial.height());
+    setMinimumSize(size());
 }
 
 void CErrorListDlg::SortByColumn(int column) {

@@ -12,15 +12,15 @@ ErrorEntry SplitErrorEntry(const QString& text, QChar separator) {
     return {text.left(at), text.mid(at + 1)};
 }
 
-void AddErrorEntry(const QString& reason, const QString& path, QStringList& list) {
-    list.append(reason + QLatin1Char('|') + path);
+void AddErrorEntry(const QString& reason, const QString& path, QList<ErrorEntry>& list) {
+    list.append({path, reason});
 }
 
-void ShowErrorList(const QStringList& list, const LangMgr& languages, QWidget* parent) {
+void ShowErrorList(const QList<ErrorEntry>& list, const LangMgr& languages, QWidget* parent) {
     if (list.isEmpty()) {
         return;
     }
-    CErrorListDlg dialog(languages, list, QLatin1Char('|'), parent);
+    CErrorListDlg dialog(languages, list, parent);
     dialog.exec();
 }
 

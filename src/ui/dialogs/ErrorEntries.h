@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -19,10 +19,10 @@ struct ErrorEntry {
 // after it; without a separator the whole text is the information.
 ErrorEntry SplitErrorEntry(const QString& text, QChar separator);
 
-// Appends reason + "|" + path to the list.
-void AddErrorEntry(const QString& reason, const QString& path, QStringList& list);
-// Shows the error list with the entries ("|" separated), modally; nothing when the
-// list is empty.
-void ShowErrorList(const QStringList& list, const LangMgr& languages, QWidget* parent);
+// Appends the file that failed and the reason to the list (kept apart, so a file name
+// may hold any character).
+void AddErrorEntry(const QString& reason, const QString& path, QList<ErrorEntry>& list);
+// Shows the error list with the entries, modally; nothing when the list is empty.
+void ShowErrorList(const QList<ErrorEntry>& list, const LangMgr& languages, QWidget* parent);
 
 }  // namespace vidmill

@@ -29,9 +29,13 @@ PropertyTexts MakePropertyTexts(const VideoTask& task) {
         std::snprintf(rate, sizeof rate, "%.2f fps", static_cast<double>(media.frameRate));
         texts[5] = Pair(media.videoCodec, media.pixelFormat);
         texts[6] = BitRate(media.videoBitRate);
-        // The size as shown: sample aspect and display matrix applied.
+        // The size as shown (sample aspect and display matrix applied), and the stored
+        // size when that differs.
         const PictureSize shown = DisplaySize(media);
         texts[7] = std::to_string(shown.width) + "*" + std::to_string(shown.height) + " pixels";
+        if (shown.width != media.width || shown.height != media.height) {
+            texts[7] += " (stored " + std::to_string(media.width) + "*" + std::to_string(media.height) + ")";
+        }
         texts[8] = rate;
     }
     if (media.hasAudio) {

@@ -177,7 +177,7 @@ int CListWnd::AddPaths(const QStringList& paths) {
     progress.setMinimumDuration(kAddProgressDelayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    QStringList failures;
+    QList<ErrorEntry> failures;
     int added = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         // Setting the value keeps the window painting and lets the user cancel.

@@ -98,6 +98,8 @@ public:
     void SetProgressTimerInterval(int ms) { progressTimer_.setInterval(ms); }
     // Shows the selected tasks in the parameter and player panels.
     void SyncSelection();
+    // A selected task is running or paused (the parameter panel is then greyed).
+    bool SelectionBusy() const;
 
     // A parameter change from the parameter panel for every selected task.
     void ApplyParameterText(const std::string& key, const std::string& text);
@@ -154,6 +156,8 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     int nextRowIndex_ = 0;
+    // The parameter panel is greyed for a running or paused selected task.
+    bool panelGreyed_ = false;
     // The tasks started since the progress timer last started (the current batch).
     std::vector<int> batch_;
 };

@@ -220,14 +220,15 @@ void CListWnd::PauseSelected() {
     RefreshRows();
 }
 
+// A stopped task can be edited again: the parameter panel is shown afresh at once.
 void CListWnd::StopChecked() {
     tasks_.StopTasks(RowIds(true));
-    RefreshRows();
+    SyncSelection();
 }
 
 void CListWnd::StopSelected() {
     tasks_.StopTasks(RowIds(false));
-    RefreshRows();
+    SyncSelection();
 }
 
 void CListWnd::ShowProperties() {

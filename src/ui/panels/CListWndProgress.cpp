@@ -95,10 +95,24 @@ void CListWnd::OnProgressTimer() {
         running = RefreshRow(row) == 1 || running;
     }
     list_->ResumeDrawing();
+    // A selected task that ended can be edited: show the panel afresh.
+    if (panelGreyed_ && !SelectionBusy()) {
+        SyncSelection();
+    }
     if (!running) {
         progressTimer_.stop();
         EndBatch();
     }
+}
+
+bool CListWnd::SelectionBusy() const {
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        const VideoTask* task = list_->IsRowSelected(row) ? TaskOfRow(row) : nullptr;
+        if (task != nullptr && (task->state == kTaskRunning || task->state == kTaskPaused)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CListWnd::OnJobEnded() {

@@ -73,9 +73,11 @@ void CListWnd::SyncSelection() {
             if (busyId >= 0) {
                 params_->EnableControls(false);
             }
+            panelGreyed_ = busyId >= 0;
         } else {
             params_->SetFileName(QString());
             params_->ShowTasks({});
+            panelGreyed_ = false;
         }
     }
     const VideoTask* current = TaskOfRow(LogRow());

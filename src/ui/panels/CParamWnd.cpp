@@ -10,11 +10,16 @@
 #include "jobs/VideoManager.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScreen>
+#include <QStyle>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace vidmill {
 
@@ -24,13 +29,35 @@ constexpr const char* kLabelKeys[7] = {"param_file_name", "param_video_resolutio
                                        "param_audio_quality", "param_subtitle", "param_split",
                                        "param_audio_volume"};
 
+constexpr int kWidestPopup = 900;
+
 QComboBox* MakeList(QWidget* parent, const char* id) {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(id));
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(8);
     list->setMaxVisibleItems(16);
+    QObject::connect(list, &QComboBox::currentTextChanged, list, &QComboBox::setToolTip);
     return list;
+}
+
+// The popup is as wide as the longest entry needs (the box itself keeps the panel's
+// width, with the whole text in its tooltip: see MakeList); only a path wider than the screen allows is
+// cut, in the middle, so its file name stays readable.
+void WidenPopup(QComboBox* list) {
+    QAbstractItemView* view = list->view();
+    const QFontMetrics metrics = view->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->itemText(i);
+        list->setItemData(i, text, Qt::ToolTipRole);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    const int padding = 2 * metrics.averageCharWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int screenWidth = list->screen() != nullptr ? list->screen()->availableGeometry().width() : kWidestPopup;
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->setMinimumWidth(std::min(widest + padding, std::min(screenWidth, kWidestPopup)));
+    list->setToolTip(list->currentText());
 }
 
 // Puts the entries into the list without reporting a change.
@@ -42,6 +69,7 @@ void Fill(QComboBox* list, const ListFill& fill) {
     list->setCurrentIndex(fill.keepSelection ? std::min(previous, static_cast<int>(list->count()) - 1)
                                              : fill.selected);
     list->setEnabled(fill.enabled);
+    WidenPopup(list);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ public:
         std::function<std::optional<double>(int mode)> splitValue;
         // A custom frame size starting from the given one; none on Cancel.
         std::function<std::optional<QSize>(const QSize& start)> frameSize;
-        // A subtitle file; empty on Cancel.
-        std::function<QString()> subtitleFile;
+        // A subtitle file, browsing from the folder given (the first shown task's source
+        // folder); empty on Cancel.
+        std::function<QString(const QString& folder)> subtitleFile;
     };
 
     CParamWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <cmath>
 
 namespace vidmill {
@@ -97,7 +98,10 @@ void CParamWnd::OnSubtitleChosen(int index) {
         SetSubtitle(index, {});
         break;
     case 2: {
-        const QString file = dialogs_.subtitleFile();
+        const VideoTask* first = ids_.empty() ? nullptr : tasks_.FindTask(ids_.front());
+        const QString folder =
+            first == nullptr ? QString() : QFileInfo(QString::fromStdString(first->path)).absolutePath();
+        const QString file = dialogs_.subtitleFile(folder);
         if (file.isEmpty()) {
             FillSubtitles();
         } else {
@@ -155,7 +159,10 @@ void CParamWnd::OnVolumeLeft() {
 }
 
 void CParamWnd::OnAspectClicked() {
-    const int keep = aspect_->checkState() == Qt::Checked ? 1 : 0;
+    // A click on the mixed (grey) box moves it on as a three-state box does, from mixed
+    // to unchecked: the tasks then stop keeping their aspect, one more click turns it on.
+    const bool wasMixed = merged_.keepAspect < 0;
+    const int keep = !wasMixed && aspect_->checkState() == Qt::Checked ? 1 : 0;
     for (const int id : ids_) {
         if (VideoTask* task = tasks_.FindTask(id)) {
             task->keepAspect = keep;
@@ -186,10 +193,10 @@ CParamWnd::Dialogs CParamWnd::DefaultDialogs() {
         }
         return QSize(dialog.FrameWidth(), dialog.FrameHeight());
     };
-    dialogs.subtitleFile = [this] {
+    dialogs.subtitleFile = [this](const QString& folder) {
         const QString filter =
             QStringLiteral("SRT (*.srt);;%1 (*)").arg(LangText(core_.languages(), "file_all"));
-        return QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
+        return QFileDialog::getOpenFileName(window(), QString(), folder, filter);
     };
     return dialogs;
 }

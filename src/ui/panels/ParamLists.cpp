@@ -14,6 +14,19 @@ constexpr std::int64_t kGibibyte = 1073741824;
 
 QString Ellipsis(const LangMgr& languages, const char* key) { return LangText(languages, key) + QStringLiteral("..."); }
 
+// A split amount as a task uses it: whole numbers plain, parts to three decimals
+// ("0.5" rather than a "0" that would read as no split).
+QString AmountText(double amount) {
+    QString text = QString::number(amount, 'f', 3);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
 QString CustomEntry(const LangMgr& languages, const char* key, const QString& value) {
     return LangText(languages, key) + QStringLiteral(" - (") + value + QLatin1Char(')');
 }
@@ -111,10 +124,10 @@ ListFill SplitFill(const ConvertSetting& profile, const LangMgr& languages) {
     fill.entries << Ellipsis(languages, "custom_size") << Ellipsis(languages, "custom_time");
     fill.selected = 0;
     if (time != nullptr && !time->value.empty()) {
-        const long long minutes = std::atoll(time->value.c_str()) / 60;
+        const double minutes = static_cast<double>(std::atoll(time->value.c_str())) / 60.0;
         fill.entries << QStringLiteral("%1 - %2 %3")
                             .arg(LangText(languages, "custom_time"))
-                            .arg(minutes)
+                            .arg(AmountText(minutes))
                             .arg(LangText(languages, "customsplit_time_size"));
         fill.selected = static_cast<int>(fill.entries.size()) - 1;
         return fill;
@@ -137,7 +150,7 @@ ListFill SplitFill(const ConvertSetting& profile, const LangMgr& languages) {
     // A size typed in megabytes shows as typed; other sizes above 1 GiB in gigabytes.
     const bool megabytes = bytes <= kGibibyte || bytes % kMebibyte == 0;
     fill.entries << (megabytes
-                         ? QStringLiteral("%1 - %2 MB").arg(custom).arg(bytes / kMebibyte)
+                         ? QStringLiteral("%1 - %2 MB").arg(custom).arg(AmountText(static_cast<double>(bytes) / kMebibyte))
                          : QStringLiteral("%1 - %2 GB").arg(custom).arg(static_cast<double>(bytes) / kGibibyte, 0, 'f', 1));
     fill.selected = static_cast<int>(fill.entries.size()) - 1;
     return fill;
