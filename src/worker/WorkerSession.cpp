@@ -158,7 +158,9 @@ private:
         return 0;
     }
 
-    static constexpr int kReportIntervalMs = 100;
+    // Progress reaches the task manager this fresh at the latest, so that a pause it
+    // asks for lands where it saw the job.
+    static constexpr int kReportIntervalMs = 20;
 
     int socket_;
     int wake_ = -1;

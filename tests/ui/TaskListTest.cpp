@@ -198,9 +198,9 @@ void TaskListTest::unreadableFilesAreListedTogether() {
     ModalCloser closer;
     QCOMPARE(list.AddPaths({text, clips[0], missing}), 1);
     QCOMPARE(closer.closed, 1);
-    // One row per file, in the order given: the reason, then the path.
-    QCOMPARE(closer.texts, (QStringList{QStringLiteral("Invalid data found when processing input|") + text,
-                                        QStringLiteral("No such file or directory|") + missing}));
+    // One row per file, in the order given: the path, then the reason.
+    QCOMPARE(closer.texts, (QStringList{text + QStringLiteral("|Invalid data found when processing input"),
+                                        missing + QStringLiteral("|No such file or directory")}));
     QCOMPARE(Column(list, CItemList::kName), QStringList{"good.mp4"});
 }
 
