@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,6 +62,73 @@ pid_t SpawnWorker(const std::string& program, int socket, int* error) {
     return *error == 0 ? pid : -1;
 }
 
+// A worker with the socket of its reports, or pid -1.
+struct StartedWorker {
+    pid_t pid = -1;
+    int socket = -1;
+};
+
+StartedWorker StartWorker(const std::string& program, int* error) {
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
+        *error = errno;
+        return {};
+    }
+    const pid_t pid = SpawnWorker(program, sockets[1], error);
+    close(sockets[1]);
+    if (pid < 0) {
+        close(sockets[0]);
+        return {};
+    }
+    return {pid, sockets[0]};
+}
+
+// One worker started ahead for the next job: a worker takes about 0.2 s to load the
+// libraries, which the next job then does not wait for. It waits for its job; it goes
+// with its parent like any worker.
+struct SpareWorker {
+    std::mutex mutex;
+    std::string program;
+    StartedWorker worker;
+};
+
+SpareWorker& Spare() {
+    static SpareWorker spare;
+    return spare;
+}
+
+// The spare worker of the program when it still waits, else a worker started now.
+StartedWorker TakeWorker(const std::string& program, int* error) {
+    SpareWorker& spare = Spare();
+    StartedWorker taken;
+    {
+        std::lock_guard lock(spare.mutex);
+        const StartedWorker waiting = std::exchange(spare.worker, StartedWorker());
+        if (waiting.pid > 0) {
+            int status = 0;
+            if (waitpid(waiting.pid, &status, WNOHANG) == 0 && spare.program == program) {
+                taken = waiting;
+            } else {
+                kill(waiting.pid, SIGKILL);
+                waitpid(waiting.pid, &status, 0);
+                close(waiting.socket);
+            }
+        }
+    }
+    return taken.pid > 0 ? taken : StartWorker(program, error);
+}
+
+void StartSpareWorker(const std::string& program) {
+    SpareWorker& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    if (spare.worker.pid > 0) {
+        return;
+    }
+    int error = 0;
+    spare.program = program;
+    spare.worker = StartWorker(program, &error);
+}
+
 }  // namespace
 
 std::string WorkerProgramPath() { return ExecutableFolder() + "vidmill-worker"; }
@@ -100,27 +169,21 @@ int CWorkerEncoder::Start(const EncoderJob& job) {
     state_ = kEncoderRunning;
     // The reservation made when the job was composed, as the worker records it too.
     files_.AddUnfinished(PartialOutputName(job.outputPath));
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
-        FailAtOnce(std::string("cannot start the converter: ") + std::strerror(errno));
-        return 0;
-    }
     int error = 0;
-    const pid_t pid = SpawnWorker(program_, sockets[1], &error);
-    close(sockets[1]);
-    if (pid < 0) {
-        close(sockets[0]);
+    const StartedWorker started = TakeWorker(program_, &error);
+    if (started.pid < 0) {
         FailAtOnce("cannot start the converter program \"" + program_ + "\": " + std::strerror(error));
         return 0;
     }
     {
         std::lock_guard lock(pidMutex_);
-        pid_ = pid;
+        pid_ = started.pid;
     }
-    socket_ = sockets[0];
+    socket_ = started.socket;
     // A worker that is gone already shows as the end of its reports.
     worker::SendMessage(socket_, worker::EncodeJob({job, ProgramFolder(), g_background.load(), av::GetLogLevel()}));
     reader_ = std::thread([this] { ReadReports(); });
+    StartSpareWorker(program_);
     return 0;
 }
 

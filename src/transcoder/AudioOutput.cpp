@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,12 @@ void MakeResampler(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamStat
 // Appends samples to the FIFO; those beyond the piece's time limit are left out.
 void AppendToFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, uint8_t* const* data,
                   int samples) {
-    const int64_t room = ost.sample_limit - ost.sync_opts - av_audio_fifo_size(ost.fifo.get());
+    // Without a limit (the largest value) there is always room; sync_opts may be below
+    // zero when the sound starts before the output's zero.
+    int64_t room = samples;
+    if (ost.sample_limit != std::numeric_limits<int64_t>::max()) {
+        room = ost.sample_limit - ost.sync_opts - av_audio_fifo_size(ost.fifo.get());
+    }
     samples = static_cast<int>(std::clamp<int64_t>(room, 0, samples));
     if (samples > 0 && av_audio_fifo_write(ost.fifo.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(data)), samples) < samples) {
         AbortTranscode(ctx, host, "av_fifo_realloc2() failed\n");
