@@ -195,7 +195,7 @@ void DialogsTest::errorEntries() {
 // column wide enough to read it whole (a file name may hold the separator).
 void DialogsTest::errorListShowsFileThenReason() {
     QList<ErrorEntry> list;
-    const QString path = QStringLiteral("/home/ann/Videos/holiday 2024|part two/broken clip.avi");
+    const QString path = QStringLiteral("/data/ann/Videos/holiday 2024|part two/broken clip.avi");
     const QString reason = QStringLiteral("Invalid data found when processing input");
     AddErrorEntry(reason, path, list);
     AddErrorEntry(QStringLiteral("no audio or video stream"), QStringLiteral("/v/notes.txt"), list);

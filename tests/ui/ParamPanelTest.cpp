@@ -219,7 +219,7 @@ void ParamPanelTest::customEntriesShownWhole() {
     Selection s(1);
     CParamWnd::Dialogs dialogs;
     dialogs.frameSize = [](const QSize&) -> std::optional<QSize> { return QSize(1234, 5678); };
-    const QString path = QStringLiteral("/home/ann/Videos/Subtitles for the holidays/summer 2024/beach day.en.srt");
+    const QString path = QStringLiteral("/data/ann/Videos/Subtitles for the holidays/summer 2024/beach day.en.srt");
     dialogs.subtitleFile = [&](const QString&) { return path; };
     s.params.SetDialogs(dialogs);
     QComboBox* sizes = s.params.FrameSizeList();

@@ -174,8 +174,8 @@ void TryDialogs(Tryout& tryout, CMainFrame& frame) {
     }
     {
         CErrorListDlg errors(languages,
-                             {QStringLiteral("/home/ann/Videos/broken clip.avi|Invalid data found when processing input"),
-                              QStringLiteral("/home/ann/Videos/notes.txt|No video or audio stream"),
+                             {QStringLiteral("/data/ann/Videos/broken clip.avi|Invalid data found when processing input"),
+                              QStringLiteral("/data/ann/Videos/notes.txt|No video or audio stream"),
                               QStringLiteral("|/media/usb/missing.mkv")},
                              QLatin1Char('|'), &frame);
         errors.open();
