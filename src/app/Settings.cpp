@@ -27,13 +27,14 @@ struct Key {
 };
 
 // The ranges are those of the options dialog, the player and the menus.
-const std::array<Key<AppSettings>, 17> kAppKeys{{
+const std::array<Key<AppSettings>, 18> kAppKeys{{
     {"showmenu", &AppSettings::showmenu},
     {"autoupdate", &AppSettings::autoupdate},
     {"istray", &AppSettings::istray},
     {"snap_path", &AppSettings::snap_path, {.text = TextRule::kAbsolutePath}},
     {"background", &AppSettings::background},
     {"del_uncompleted", &AppSettings::del_uncompleted},
+    {"deinterlace", &AppSettings::deinterlace},
     {"action_completed", &AppSettings::action_completed, {.min = 0, .max = 2}},
     {"max_tasks", &AppSettings::max_tasks, {.min = 1, .max = 9}},
     {"voice_enable", &AppSettings::voice_enable},

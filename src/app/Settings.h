@@ -16,6 +16,7 @@ struct AppSettings {
     std::string snap_path;
     bool background = false;
     bool del_uncompleted = true;
+    bool deinterlace = true;  // deinterlace sources that say they are interlaced (the window's tasks)
     int action_completed = 0;  // 0 nothing, 1 close the program, 2 power off
     int max_tasks = 3;
     bool voice_enable = true;  // true: the preview's sound is off

@@ -37,6 +37,7 @@ public:
     int AddConvertibleTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
                            std::string* reason = nullptr);
     VideoTask* FindTask(int id);
+    const AppSettings& Settings() const { return settings_; }
     int IndexOfTask(int id) const;
     // Stops the task's job (deleting unfinished output when the settings ask for it),
     // removes the task and lets queued tasks take the freed slot.

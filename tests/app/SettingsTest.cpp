@@ -20,7 +20,8 @@ std::string DefaultFile(const std::string& videos) {
     const char* lines[] = {
         "<showmenu>false</showmenu>", "<autoupdate>true</autoupdate>", "<istray>true</istray>",
         "<snap_path>VIDEOS</snap_path>", "<background>false</background>",
-        "<del_uncompleted>true</del_uncompleted>", "<action_completed>0</action_completed>",
+        "<del_uncompleted>true</del_uncompleted>", "<deinterlace>true</deinterlace>",
+        "<action_completed>0</action_completed>",
         "<max_tasks>3</max_tasks>", "<voice_enable>true</voice_enable>", "<voice_volume>80</voice_volume>",
         "<skinstyle>simple</skinstyle>", "<skincolor>4</skincolor>", "<language>English</language>",
         "<output_path>VIDEOS</output_path>", "<param_sel>DivX Movie</param_sel>",

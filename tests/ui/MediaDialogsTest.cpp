@@ -303,12 +303,15 @@ void MediaDialogsTest::optionsOkStoresOnlyTheVisitedPages() {
     QCOMPARE(convert.TaskCountList()->currentText(), QStringLiteral("3"));
     convert.BackgroundCheck()->setChecked(true);
     convert.DeleteCheck()->setChecked(false);
+    QVERIFY(convert.DeinterlaceCheck()->isChecked());
+    convert.DeinterlaceCheck()->setChecked(false);
     convert.TaskCountList()->setCurrentIndex(4);
     convert.PostActionList()->setCurrentIndex(1);
     sheet.accept();
     QVERIFY(settings.background);
     QVERIFY(g_background.load());
     QVERIFY(!settings.del_uncompleted);
+    QVERIFY(!settings.deinterlace);
     QCOMPARE(settings.max_tasks, 5);
     QCOMPARE(g_maxTasks.load(), 5);
     QCOMPARE(settings.action_completed, 1);

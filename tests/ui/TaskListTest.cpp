@@ -128,6 +128,7 @@ private slots:
     void outputCommandsOpenTheFirstPieceOfASplitTask();
     void retransAnsweredNoStartsNothing();
     void wholeConversionShowsProgressAndEndsOnce();
+    void theDeinterlacingChoiceReachesTheStartedJobs();
     void aBatchRunsToItsEndWithoutWaitingForTheTimer();
     void postActionRunsOnlyWhenEverythingCompleted_data();
     void postActionRunsOnlyWhenEverythingCompleted();
@@ -396,6 +397,23 @@ void TaskListTest::wholeConversionShowsProgressAndEndsOnce() {
     list.RefreshRows();
     QVERIFY(list.List()->IsChecked(0));
     QCOMPARE(list.List()->Row(0)->text(CItemList::kStatus), QStringLiteral("Completed"));
+}
+
+// The options dialog's deinterlacing choice holds for the tasks the window starts:
+// off, each job says so; on, the transcoder decides by what each source says.
+void TaskListTest::theDeinterlacingChoiceReachesTheStartedJobs() {
+    for (const bool deinterlace : {false, true}) {
+        test::TaskListFixture fixture;
+        fixture.core().settings().deinterlace = deinterlace;
+        CListWnd& list = *fixture.frame().ListWnd();
+        list.AddPaths(fixture.MakeClips({"one.mp4"}));
+        std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+        list.StartChecked(fixture.OutputFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 60000);
+        const VideoTask& task = *list.Tasks().tasks().front();
+        QCOMPARE(task.deinterlace, deinterlace ? -1 : 0);
+        QCOMPARE(task.job.options.find("-nodeinterlace") != std::string::npos, !deinterlace);
+    }
 }
 
 // The rows' timer never comes: each job's end alone starts the next task, one at a

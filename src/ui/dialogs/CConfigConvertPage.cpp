@@ -28,6 +28,7 @@ CConfigConvertPage::CConfigConvertPage(AppSettings& settings, const LangMgr& lan
       tasks_(tasks),
       background_(OptionCheck("1040", LangText(languages, "background"), settings.background, this)),
       delete_(OptionCheck("1039", LangText(languages, "autodelete"), settings.del_uncompleted, this)),
+      deinterlace_(OptionCheck("1041", LangText(languages, "deinterlace"), settings.deinterlace, this)),
       taskCount_(new QComboBox(this)),
       postAction_(new QComboBox(this)) {
     setObjectName(QStringLiteral("ConfigConvertPage"));
@@ -54,6 +55,7 @@ CConfigConvertPage::CConfigConvertPage(AppSettings& settings, const LangMgr& lan
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(background_);
     layout->addWidget(delete_);
+    layout->addWidget(deinterlace_);
     layout->addLayout(form);
     layout->addStretch(1);
 }
@@ -62,6 +64,7 @@ void CConfigConvertPage::Store() {
     settings_.action_completed = postAction_->currentIndex();
     settings_.background = background_->isChecked();
     settings_.del_uncompleted = delete_->isChecked();
+    settings_.deinterlace = deinterlace_->isChecked();
     settings_.max_tasks = taskCount_->currentIndex() + 1;
     g_maxTasks.store(settings_.max_tasks);
     g_background.store(settings_.background);

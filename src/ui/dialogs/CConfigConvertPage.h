@@ -25,6 +25,7 @@ public:
 
     QCheckBox* BackgroundCheck() const { return background_; }
     QCheckBox* DeleteCheck() const { return delete_; }
+    QCheckBox* DeinterlaceCheck() const { return deinterlace_; }
     QComboBox* TaskCountList() const { return taskCount_; }
     QComboBox* PostActionList() const { return postAction_; }
 
@@ -33,6 +34,7 @@ private:
     CVideoManager& tasks_;
     QCheckBox* background_;
     QCheckBox* delete_;
+    QCheckBox* deinterlace_;
     QComboBox* taskCount_;
     QComboBox* postAction_;
 };

@@ -192,6 +192,12 @@ void CListWnd::StartIds(const QString& folder, const std::vector<int>& ids, bool
     if (ids.empty()) {
         return;
     }
+    // The options dialog's deinterlacing choice holds for the tasks it starts.
+    for (const int id : ids) {
+        if (VideoTask* task = tasks_.FindTask(id)) {
+            task->deinterlace = tasks_.Settings().deinterlace ? -1 : 0;
+        }
+    }
     tasks_.StartTasks(folder.toStdString(), ids);
     lastFolder_ = folder;
     if (!progressTimer_.isActive()) {
