@@ -60,7 +60,7 @@ std::set<std::string> ManOptions(const std::string& page) {
 // Each manual page lists the options its program's --help lists, no more and no fewer,
 // and says where the settings and the log are.
 TEST(ManPages, ListTheOptionsOfTheirProgramsHelp) {
-    std::vector<std::string> programs = {"vidmill-cli", "vidmill-transcode"};
+    std::vector<std::string> programs = {"vidmill-cli", "vidmill-transcode", "vidmill-worker"};
 #ifdef VIDMILL_WINDOW_PROGRAM
     programs.push_back("vidmill");
 #endif
