@@ -30,11 +30,6 @@ MessageWriter& MessageWriter::Add(uint32_t value) {
     return *this;
 }
 
-MessageWriter& MessageWriter::Add(int64_t value) {
-    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
-    return *this;
-}
-
 MessageWriter& MessageWriter::Add(float value) {
     bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
     return *this;
@@ -68,12 +63,6 @@ bool MessageReader::Take(void* out, size_t size) {
 
 uint32_t MessageReader::U32() {
     uint32_t value = 0;
-    Take(&value, sizeof value);
-    return value;
-}
-
-int64_t MessageReader::I64() {
-    int64_t value = 0;
     Take(&value, sizeof value);
     return value;
 }

@@ -58,7 +58,6 @@ class MessageWriter {
 public:
     explicit MessageWriter(MessageKind kind) { bytes_.push_back(static_cast<char>(kind)); }
     MessageWriter& Add(uint32_t value);
-    MessageWriter& Add(int64_t value);
     MessageWriter& Add(float value);
     MessageWriter& Add(std::string_view text);
     const std::string& bytes() const { return bytes_; }
@@ -74,7 +73,6 @@ public:
     explicit MessageReader(std::string_view bytes);
     MessageKind kind() const { return kind_; }
     uint32_t U32();
-    int64_t I64();
     float F32();
     std::string Text();
     // True while every field read so far was there.
