@@ -10,123 +10,33 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vidmill {
 namespace {
 
 using worker::MessageKind;
 
-// How long a worker that reported its end or closed its socket may take to exit.
+// How long a worker that reported its end may take to exit, and a launcher to report a
+// killed worker's end before it is ended itself.
 constexpr std::chrono::milliseconds kExitLimit{5000};
+// How often the reader looks at the clock while no report comes.
+constexpr int kReaderTickMs = 250;
+
+int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+bool Passed(int64_t since, std::chrono::milliseconds limit) {
+    return since != 0 && Now() - since >= std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit).count();
+}
 
 std::string LowerFirst(std::string text) {
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
     }
     return text;
-}
-
-// Starts the worker program with its socket as descriptor 3, in a process group of its
-// own (a terminal's Ctrl+C is its parent's to handle), with default signal handling
-// and nothing blocked. The process id, or -1 with errno's code in *error.
-pid_t SpawnWorker(const std::string& program, int socket, int* error) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_adddup2(&actions, socket, worker::kWorkerSocket);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    const std::string parent = std::to_string(getpid());
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--parent"),
-                          const_cast<char*>(parent.c_str()), nullptr};
-    pid_t pid = -1;
-    *error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return *error == 0 ? pid : -1;
-}
-
-// A worker with the socket of its reports, or pid -1.
-struct StartedWorker {
-    pid_t pid = -1;
-    int socket = -1;
-};
-
-StartedWorker StartWorker(const std::string& program, int* error) {
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
-        *error = errno;
-        return {};
-    }
-    const pid_t pid = SpawnWorker(program, sockets[1], error);
-    close(sockets[1]);
-    if (pid < 0) {
-        close(sockets[0]);
-        return {};
-    }
-    return {pid, sockets[0]};
-}
-
-// One worker started ahead for the next job: a worker takes about 0.2 s to load the
-// libraries, which the next job then does not wait for. It waits for its job; it goes
-// with its parent like any worker.
-struct SpareWorker {
-    std::mutex mutex;
-    std::string program;
-    StartedWorker worker;
-};
-
-SpareWorker& Spare() {
-    static SpareWorker spare;
-    return spare;
-}
-
-// The spare worker of the program when it still waits, else a worker started now.
-StartedWorker TakeWorker(const std::string& program, int* error) {
-    SpareWorker& spare = Spare();
-    StartedWorker taken;
-    {
-        std::lock_guard lock(spare.mutex);
-        const StartedWorker waiting = std::exchange(spare.worker, StartedWorker());
-        if (waiting.pid > 0) {
-            int status = 0;
-            if (waitpid(waiting.pid, &status, WNOHANG) == 0 && spare.program == program) {
-                taken = waiting;
-            } else {
-                kill(waiting.pid, SIGKILL);
-                waitpid(waiting.pid, &status, 0);
-                close(waiting.socket);
-            }
-        }
-    }
-    return taken.pid > 0 ? taken : StartWorker(program, error);
-}
-
-void StartSpareWorker(const std::string& program) {
-    SpareWorker& spare = Spare();
-    std::lock_guard lock(spare.mutex);
-    if (spare.worker.pid > 0) {
-        return;
-    }
-    int error = 0;
-    spare.program = program;
-    spare.worker = StartWorker(program, &error);
 }
 
 }  // namespace
@@ -169,21 +79,24 @@ int CWorkerEncoder::Start(const EncoderJob& job) {
     state_ = kEncoderRunning;
     // The reservation made when the job was composed, as the worker records it too.
     files_.AddUnfinished(PartialOutputName(job.outputPath));
-    int error = 0;
-    const StartedWorker started = TakeWorker(program_, &error);
-    if (started.pid < 0) {
-        FailAtOnce("cannot start the converter program \"" + program_ + "\": " + std::strerror(error));
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
+        FailAtOnce(std::string("cannot start the converter: ") + std::strerror(errno));
         return 0;
     }
-    {
-        std::lock_guard lock(pidMutex_);
-        pid_ = started.pid;
+    std::string reason;
+    const pid_t pid = WorkerLauncher::Launch(program_, sockets[1], &launcher_, &reason);
+    close(sockets[1]);
+    if (pid < 0) {
+        close(sockets[0]);
+        FailAtOnce(reason);
+        return 0;
     }
-    socket_ = started.socket;
+    pid_ = pid;
+    socket_ = sockets[0];
     // A worker that is gone already shows as the end of its reports.
     worker::SendMessage(socket_, worker::EncodeJob({job, ProgramFolder(), g_background.load(), av::GetLogLevel()}));
     reader_ = std::thread([this] { ReadReports(); });
-    StartSpareWorker(program_);
     return 0;
 }
 
@@ -235,21 +148,59 @@ int CWorkerEncoder::Resume() {
 }
 
 void CWorkerEncoder::ReadReports() {
+    bool broken = false;  // a message that is not the worker's: it is ended
+    int64_t endAt = 0;    // when the worker reported its end
     std::string message;
-    while (worker::ReceiveMessage(socket_, &message) == 1) {
-        if (!Apply(message)) {
+    while (true) {
+        pollfd watched{socket_, POLLIN, 0};
+        if (poll(&watched, 1, kReaderTickMs) == 0) {
+            // A worker that hangs after its end is killed; a launcher that does not
+            // report a killed worker's end is ended, which ends its workers too.
+            if (Passed(killedAt_.load(), kExitLimit)) {
+                launcher_->End();
+            } else if (killedAt_.load() == 0 && Passed(endAt, kExitLimit)) {
+                KillWorker();
+            }
+            continue;
+        }
+        // The socket closes once both the worker and the launcher are done with it.
+        if (worker::ReceiveMessage(socket_, &message) != 1) {
             break;
         }
+        if (!Apply(message) && !broken) {
+            broken = true;
+            KillWorker();
+        }
+        // The job is over once its end is reported: the next may start while the
+        // worker's process goes.
+        if (endReported_ && endAt == 0) {
+            endAt = Now();
+            Finish();
+        }
     }
-    // The worker closed its socket: it ends now, or it is broken and is ended.
-    if (!endReported_) {
-        KillWorker();
+    pid_ = -1;
+    if (endAt == 0) {
+        Finish();
     }
-    Finish(WaitForWorker());
+    {
+        std::lock_guard lock(endMutex_);
+        ended_ = true;
+    }
+    endChanged_.notify_all();
 }
 
 bool CWorkerEncoder::Apply(const std::string& message) {
     worker::MessageReader reader(message);
+    if (reader.kind() == MessageKind::kExited) {
+        uint32_t status = 0;
+        exitReported_ = worker::DecodeNumber(reader, &status);
+        exitStatus_ = static_cast<int>(status);
+        pid_ = -1;
+        return exitReported_;
+    }
+    if (exitReported_) {
+        return false;  // nothing follows the launcher's report
+    }
     switch (reader.kind()) {
     case MessageKind::kProgress: {
         worker::ProgressReport report;
@@ -289,34 +240,14 @@ bool CWorkerEncoder::Apply(const std::string& message) {
 }
 
 void CWorkerEncoder::KillWorker() {
-    std::lock_guard lock(pidMutex_);
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+    const pid_t pid = pid_.load();
+    if (pid > 0) {
+        killedAt_ = Now();
+        launcher_->Kill(pid);
     }
 }
 
-int CWorkerEncoder::WaitForWorker() {
-    const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
-    int status = 0;
-    while (true) {
-        {
-            // Reaped under the lock, so that no kill can reach a process that took
-            // the id over.
-            std::lock_guard lock(pidMutex_);
-            const pid_t waited = waitpid(pid_, &status, WNOHANG);
-            if (waited == pid_ || (waited < 0 && errno != EINTR)) {
-                pid_ = -1;
-                return status;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            KillWorker();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-void CWorkerEncoder::Finish(int status) {
+void CWorkerEncoder::Finish() {
     if (endReported_) {
         progress_ = end_.progress;
         state_ = end_.state;
@@ -324,17 +255,13 @@ void CWorkerEncoder::Finish(int status) {
         progress_ = kProgressNotCompleted;
         state_ = kEncoderEnded;
     } else {
-        const std::string reason = DescribeWorkerEnd(status);
+        // Without the launcher's report the launcher itself has gone.
+        const std::string reason = exitReported_ ? DescribeWorkerEnd(exitStatus_) : "the converter stopped unexpectedly";
         EmitText(("Error: " + reason + "\n").c_str());
         files_.RemoveUnfinished();
         progress_ = kProgressNotCompleted;
         state_ = kEncoderFailed;
     }
-    {
-        std::lock_guard lock(endMutex_);
-        ended_ = true;
-    }
-    endChanged_.notify_all();
     NotifyEnded();
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace vidmill::worker {
 namespace {
@@ -157,6 +159,13 @@ std::string EncodeText(std::string_view line) {
 
 std::string EncodeCommand(MessageKind kind) { return MessageWriter(kind).bytes(); }
 
+std::string EncodeNumber(MessageKind kind, uint32_t number) { return MessageWriter(kind).Add(number).bytes(); }
+
+bool DecodeNumber(MessageReader& reader, uint32_t* number) {
+    *number = reader.U32();
+    return reader.Complete();
+}
+
 bool SendMessage(int socket, const std::string& message) {
     while (true) {
         const ssize_t sent = send(socket, message.data(), message.size(), MSG_NOSIGNAL);
@@ -169,21 +178,70 @@ bool SendMessage(int socket, const std::string& message) {
     }
 }
 
-int ReceiveMessage(int socket, std::string* message) {
-    message->resize(kMaxMessage);
+bool SendMessageWith(int socket, const std::string& message, int descriptor) {
+    iovec data{const_cast<char*>(message.data()), message.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr header{};
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* passed = CMSG_FIRSTHDR(&header);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &descriptor, sizeof(int));
     while (true) {
-        const ssize_t received = recv(socket, message->data(), message->size(), MSG_TRUNC);
+        const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<size_t>(sent) == message.size();
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+int ReceiveMessage(int socket, std::string* message) {
+    int descriptor = -1;
+    const int result = ReceiveMessageWith(socket, message, &descriptor);
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    return result;
+}
+
+int ReceiveMessageWith(int socket, std::string* message, int* descriptor) {
+    message->resize(kMaxMessage);
+    *descriptor = -1;
+    while (true) {
+        iovec data{message->data(), message->size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr header{};
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t received = recvmsg(socket, &header, MSG_TRUNC | MSG_CMSG_CLOEXEC);
+        for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed != nullptr; passed = CMSG_NXTHDR(&header, passed)) {
+            if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS &&
+                passed->cmsg_len == CMSG_LEN(sizeof(int))) {
+                std::memcpy(descriptor, CMSG_DATA(passed), sizeof(int));
+            }
+        }
         if (received > 0 && static_cast<size_t>(received) <= kMaxMessage) {
             message->resize(static_cast<size_t>(received));
             return 1;
         }
-        if (received == 0) {
-            return 0;
-        }
         if (received < 0 && errno == EINTR) {
             continue;
         }
-        return -1;
+        // A descriptor that came with no message of ours is not kept.
+        if (*descriptor >= 0) {
+            close(*descriptor);
+            *descriptor = -1;
+        }
+        return received == 0 ? 0 : -1;
     }
 }
 

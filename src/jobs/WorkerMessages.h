@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
-// The messages between the task manager and a worker process that runs one job, over
-// a connected SOCK_SEQPACKET socket: one message per packet, its first byte its kind.
+// The messages between the task manager, the worker program's launcher and the worker
+// processes it forks, one per job, over connected SOCK_SEQPACKET sockets: one message
+// per packet, its first byte its kind. The launcher's socket carries launch and kill
+// requests and their answers; each job has a socket of its own between the task
+// manager and the job's worker, on which the launcher adds how the worker ended.
 namespace vidmill::worker {
 
-// Where the worker finds its socket.
+// Where the launcher finds its socket, and a worker the socket of its job.
 inline constexpr int kWorkerSocket = 3;
 // A packet is at most this long; longer text is cut before it is sent.
 inline constexpr size_t kMaxMessage = 64 * 1024;
@@ -27,6 +30,13 @@ enum class MessageKind : uint8_t {
     kText = 't',      // one line of the job's log
     kFiles = 'f',     // the outputs completed since the last such message, and what is unfinished
     kEnd = 'e',       // the end state and progress; the worker exits next
+    // To the launcher.
+    kLaunch = 'L',  // fork a worker for the job socket passed with the message
+    kKill = 'K',    // kill the worker of this process id unless it has ended
+    // From the launcher.
+    kLaunched = 'l',     // the process id of the worker it forked
+    kNotLaunched = 'n',  // the errno code of a fork that failed
+    kExited = 'x',       // on the job's socket: the worker's wait status; nothing follows
 };
 
 // What a worker needs besides the job itself.
@@ -98,11 +108,18 @@ std::string EncodeEnd(const EndReport& report);
 bool DecodeEnd(MessageReader& reader, EndReport* report);
 std::string EncodeText(std::string_view line);
 std::string EncodeCommand(MessageKind kind);
+// A message of one number: a launch's answer, a kill request, an exit status.
+std::string EncodeNumber(MessageKind kind, uint32_t number);
+bool DecodeNumber(MessageReader& reader, uint32_t* number);
 
 // Sends one message; false when the peer is gone. Never raises SIGPIPE.
 bool SendMessage(int socket, const std::string& message);
 // Waits for one message: 1 with it in *message, 0 when the peer closed the socket,
 // -1 on an error or a message too long to be one of ours.
 int ReceiveMessage(int socket, std::string* message);
+// Sends one message with a descriptor for the peer to receive as its own copy.
+bool SendMessageWith(int socket, const std::string& message, int descriptor);
+// As ReceiveMessage; *descriptor is the one sent with the message (close-on-exec), or -1.
+int ReceiveMessageWith(int socket, std::string* message, int* descriptor);
 
 }  // namespace vidmill::worker

@@ -1,23 +1,24 @@
-// vidmill-worker: runs one conversion for the task manager of vidmill or vidmill-cli,
-// which start it with the job's socket as descriptor 3.
-#include "worker/WorkerSession.h"
+// vidmill-worker: runs the conversions of vidmill or vidmill-cli, which start it with
+// a socket as descriptor 3 and hand it each job; each job runs in a process of its own,
+// forked from this one.
 #include "jobs/WorkerMessages.h"
+#include "worker/JobLauncher.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vidmill-worker --parent PID\n"
-    "runs one conversion for vidmill or vidmill-cli, which start it with the job's\n"
-    "socket as descriptor 3; it is not run by hand\n"
-    "exit status: 0 once the job's end is reported, 2 for a usage error, 3 when the\n"
-    "parent is gone, 4 when no job came, 5 when the parent went away during the job\n"
+    "runs the conversions of vidmill or vidmill-cli, which start it with a socket as\n"
+    "descriptor 3 and hand it each job; each job runs in a process of its own, forked\n"
+    "from this one, and every one of them ends when the parent goes away; it is not run\n"
+    "by hand\n"
+    "exit status: 0 once the parent has gone, 2 for a usage error, 3 when the parent\n"
+    "was gone before it started\n"
     "\n"
     "options:\n"
     "  --parent PID           the process that started it\n"
@@ -30,15 +31,14 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    // Never outlive the parent: a killed parent takes its workers with it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc != 3 || std::strcmp(argv[1], "--parent") != 0) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // A parent that died before the death signal was armed has left us to init.
+    // A parent that died before we started has left us to init. A parent that dies
+    // later closes the socket, which ends us and the workers.
     if (getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) {
         return 3;
     }
-    return vidmill::worker::RunWorkerSession(vidmill::worker::kWorkerSocket);
+    return vidmill::worker::RunJobLauncher(vidmill::worker::kWorkerSocket);
 }

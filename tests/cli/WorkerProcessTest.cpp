@@ -42,16 +42,16 @@ TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
                                     {"convert", "--max-tasks", "2", "--output", (work / "out").string(),
                                      (work / "a.mp4").string(), (work / "b.mp4").string()},
                                     [&](const std::string&, int pid) {
-                                        if (workers.size() >= 2 || !Writing(work / "out")) {
+                                        if (workers.size() >= 3 || !Writing(work / "out")) {
                                             return;
                                         }
-                                        // The two jobs' workers and the one started ahead.
-                                        workers = ChildProcesses(pid, "vidmill-worker");
-                                        if (workers.size() >= 2) {
+                                        // The launcher and the two jobs' workers it forked.
+                                        workers = DescendantProcesses(pid, "vidmill-worker");
+                                        if (workers.size() >= 3) {
                                             kill(pid, SIGKILL);
                                         }
                                     });
-    ASSERT_GE(workers.size(), 2u) << result.out << result.err;
+    ASSERT_GE(workers.size(), 3u) << result.out << result.err;
     EXPECT_EQ(result.status, 128 + SIGKILL);
     // Gone at once, long before either conversion could have ended on its own.
     EXPECT_TRUE(WaitUntilGone(workers, std::chrono::seconds(2)));

@@ -200,6 +200,43 @@ TEST_F(WorkerEncoderTest, StopEndsAWorkerThatDoesNotAnswer) {
     EXPECT_FALSE(fs::exists(Path("victim.avi")));
 }
 
+// The launcher that forks the workers dies: its running jobs fail with their workers,
+// and the next job gets a new launcher and completes.
+TEST_F(WorkerEncoderTest, ALauncherThatDiesFailsItsJobsAndIsReplaced) {
+    Slowly slowly;
+    EncoderRegistry registry;
+    const int first = Start(registry, LongClip(), Path("victim-1.avi"));
+    const int second = Start(registry, LongClip(), Path("victim-2.avi"));
+    ASSERT_TRUE(WaitForProgress(*registry.FindEncoder(second), 5.0f));
+    const pid_t worker = WorkerOf(*registry.FindEncoder(first));
+    const pid_t launcher = ParentProcess(worker);
+    ASSERT_GT(launcher, 1);
+    ASSERT_EQ(kill(launcher, SIGKILL), 0);
+    ExpectFailedWith(registry, first, "the converter stopped unexpectedly");
+    ExpectFailedWith(registry, second, "the converter stopped unexpectedly");
+    EXPECT_TRUE(WaitUntilGone({worker}));
+    const int next = Start(registry, Clips().clip, Path("next.avi"));
+    ExpectCompleted(registry, next, Path("next.avi"));
+}
+
+// Stop ends a job whose launcher does not answer (held by SIGSTOP here): the worker
+// ends the job, and the launcher, which would report that, is ended in its place.
+TEST_F(WorkerEncoderTest, StopEndsAJobWhoseLauncherDoesNotAnswer) {
+    Slowly slowly;
+    EncoderRegistry registry(WorkersOf(WorkerProgramPath(), std::chrono::milliseconds(300)));
+    const int id = Start(registry, LongClip(), Path("victim.avi"));
+    CEncoder& encoder = *registry.FindEncoder(id);
+    ASSERT_TRUE(WaitForProgress(encoder, 5.0f));
+    const pid_t worker = WorkerOf(encoder);
+    const pid_t launcher = ParentProcess(worker);
+    ASSERT_EQ(kill(launcher, SIGSTOP), 0);
+    encoder.Stop();
+    EXPECT_EQ(encoder.State(), kEncoderStopped);
+    EXPECT_TRUE(WaitUntilGone({worker, launcher}));
+    const int next = Start(registry, Clips().clip, Path("next.avi"));
+    ExpectCompleted(registry, next, Path("next.avi"));
+}
+
 // Nine jobs at once, one of whose workers crashes: the other eight complete.
 TEST_F(WorkerEncoderTest, NineJobsAtOnceOneCrashing) {
     Slowly slowly;

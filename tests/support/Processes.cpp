@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,11 @@ bool ReadStat(pid_t pid, ProcessStat* stat) {
 
 }  // namespace
 
+pid_t ParentProcess(pid_t pid) {
+    ProcessStat stat;
+    return ReadStat(pid, &stat) ? stat.parent : -1;
+}
+
 bool ProcessGone(pid_t pid) {
     ProcessStat stat;
     return !ReadStat(pid, &stat) || stat.state == 'Z';
@@ -52,8 +58,8 @@ bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::seconds limit) {
     return true;
 }
 
-std::vector<pid_t> ChildProcesses(pid_t parent, const std::string& name) {
-    std::vector<pid_t> children;
+std::vector<pid_t> DescendantProcesses(pid_t ancestor, const std::string& name) {
+    std::vector<std::pair<pid_t, ProcessStat>> running;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string file = entry.path().filename().string();
@@ -62,11 +68,26 @@ std::vector<pid_t> ChildProcesses(pid_t parent, const std::string& name) {
         }
         const auto pid = static_cast<pid_t>(std::stol(file));
         ProcessStat stat;
-        if (ReadStat(pid, &stat) && stat.parent == parent && stat.name == name && stat.state != 'Z') {
-            children.push_back(pid);
+        if (ReadStat(pid, &stat) && stat.state != 'Z') {
+            running.emplace_back(pid, stat);
         }
     }
-    return children;
+    // Grows the family a generation at a time until no process joins it.
+    std::vector<pid_t> family{ancestor};
+    std::vector<pid_t> named;
+    for (size_t known = 0; known != family.size();) {
+        known = family.size();
+        for (const auto& [pid, stat] : running) {
+            const bool child = std::find(family.begin(), family.end(), stat.parent) != family.end();
+            if (child && std::find(family.begin(), family.end(), pid) == family.end()) {
+                family.push_back(pid);
+                if (stat.name == name) {
+                    named.push_back(pid);
+                }
+            }
+        }
+    }
+    return named;
 }
 
 }  // namespace vidmill::test

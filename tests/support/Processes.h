@@ -8,6 +8,9 @@
 
 namespace vidmill::test {
 
+// The parent of a running process, or -1 once it is gone.
+pid_t ParentProcess(pid_t pid);
+
 // True once the process is gone: reaped, or a zombie nobody has reaped yet.
 bool ProcessGone(pid_t pid);
 
@@ -15,7 +18,8 @@ bool ProcessGone(pid_t pid);
 // limit.
 bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::seconds limit = std::chrono::seconds(10));
 
-// The running children of parent whose program name (as /proc shows it) is name.
-std::vector<pid_t> ChildProcesses(pid_t parent, const std::string& name);
+// The running descendants of ancestor (children, their children ...) whose program
+// name (as /proc shows it) is name.
+std::vector<pid_t> DescendantProcesses(pid_t ancestor, const std::string& name);
 
 }  // namespace vidmill::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vidmill {
+
+// The worker program running as the launcher of this process's workers: it has loaded
+// the libraries once and forks a worker for each job it is handed, so that a job's
+// process costs a fork instead of loading some two hundred libraries. It goes away
+// with this process (it ends when its socket closes) and kills its workers then.
+class WorkerLauncher {
+public:
+    ~WorkerLauncher();
+    WorkerLauncher(const WorkerLauncher&) = delete;
+    WorkerLauncher& operator=(const WorkerLauncher&) = delete;
+
+    // Has the launcher of the program fork a worker for the job whose worker end of the
+    // socket is given, starting the launcher when none runs or it has gone: the
+    // worker's process id, or -1 with the reason ("cannot start the converter program
+    // ..." or how the launcher ended).
+    static pid_t Launch(const std::string& program, int jobSocket, std::shared_ptr<WorkerLauncher>* launcher,
+                        std::string* reason);
+
+    // Kills the worker unless it has ended already; the launcher then reports its end
+    // on the job's socket.
+    void Kill(pid_t worker);
+    // Kills the launcher, which takes its workers with it: for a launcher that has
+    // stopped answering.
+    void End();
+
+private:
+    WorkerLauncher(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    static std::shared_ptr<WorkerLauncher> Start(const std::string& program, std::string* reason);
+    pid_t Fork(int jobSocket, std::string* reason);
+    bool Gone();
+    // Kills and reaps the launcher: its wait status. Called with the lock held.
+    int EndLocked();
+
+    std::mutex mutex_;
+    pid_t pid_;  // -1 once reaped
+    int socket_;
+};
+
+}  // namespace vidmill
