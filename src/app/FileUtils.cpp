@@ -5,6 +5,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -85,6 +86,20 @@ bool CreateDirectoryPath(const std::string& path, bool strict) {
     return ::mkdir(path.c_str(), 0777) == 0;
 }
 
+namespace {
+
+struct OwnTempFiles {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+OwnTempFiles& TheOwnTempFiles() {
+    static OwnTempFiles files;
+    return files;
+}
+
+}  // namespace
+
 std::string MakeTempFile() {
     std::error_code ec;
     const fs::path folder = fs::temp_directory_path(ec);
@@ -99,6 +114,9 @@ std::string MakeTempFile() {
         const std::string path = (folder / name).string();
         const int result = CreateExclusive(path);
         if (result == 1) {
+            OwnTempFiles& own = TheOwnTempFiles();
+            std::lock_guard lock(own.mutex);
+            own.paths.push_back(path);
             return path;
         }
         if (result < 0) {
@@ -106,6 +124,16 @@ std::string MakeTempFile() {
         }
     }
     return {};
+}
+
+void DeleteOwnTempFiles() {
+    OwnTempFiles& own = TheOwnTempFiles();
+    std::lock_guard lock(own.mutex);
+    for (const std::string& path : own.paths) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    own.paths.clear();
 }
 
 std::string FirstFreeName(const std::string& path, const std::function<int(const std::string&)>& claim,

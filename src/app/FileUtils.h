@@ -23,8 +23,12 @@ int CollectFiles(const std::filesystem::path& folder, std::vector<std::string>& 
 bool CreateDirectoryPath(const std::string& path, bool strict);
 
 // Creates an empty, unique "sqv<hex>.tmp" file in the temporary folder and returns its
-// path; empty when that fails.
+// path; empty when that fails. The process keeps the list of those it made.
 std::string MakeTempFile();
+
+// Deletes the files MakeTempFile made in this process, and no other: another running
+// copy's temporary files are its own.
+void DeleteOwnTempFiles();
 
 // Offers claim the names path, "base (1).ext", "base (2).ext"... (split at the last
 // '.' of the file name) until it answers 1 (claimed) and returns that name; 0 means

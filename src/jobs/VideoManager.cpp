@@ -350,19 +350,6 @@ bool CVideoManager::SaveSnapshot(const std::string& folder, int id, const Snapsh
     return request && request(path) == 0;
 }
 
-void CVideoManager::DeleteTempFiles() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-        return;
-    }
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with("sqv") && name.ends_with(".tmp")) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
-        }
-    }
-}
+void CVideoManager::DeleteTempFiles() { DeleteOwnTempFiles(); }
 
 }  // namespace vidmill

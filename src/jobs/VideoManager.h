@@ -83,7 +83,8 @@ public:
     // Asks the player to save a snapshot as "<folder>/<name> (<n>).bmp", n counting the
     // task's snapshots. False without a task or when the player did not accept it.
     bool SaveSnapshot(const std::string& folder, int id, const SnapshotRequest& request);
-    // Deletes every thumbnail ("sqv*.tmp") in the temporary folder.
+    // Deletes the thumbnails ("sqv*.tmp" in the temporary folder) this process made;
+    // another running copy's stay.
     static void DeleteTempFiles();
 
     // The tasks in list order.

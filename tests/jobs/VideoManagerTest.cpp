@@ -496,7 +496,8 @@ TEST_F(TaskManagerTest, ThumbnailsAreMadeOnceAndDeletedWithTheTemporaryFiles) {
     WriteFileBytes(dir_ / "keep.tmp", "");
     CVideoManager::DeleteTempFiles();
     EXPECT_FALSE(fs::exists(thumbnail));
-    EXPECT_FALSE(fs::exists(dir_ / "sqvABC.tmp"));
+    // Another running copy's thumbnail is its own.
+    EXPECT_TRUE(fs::exists(dir_ / "sqvABC.tmp"));
     EXPECT_TRUE(fs::exists(dir_ / "keep.tmp"));
     if (saved != nullptr) {
         setenv("TMPDIR", saved_value.c_str(), 1);
