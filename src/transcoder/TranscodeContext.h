@@ -26,9 +26,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // otherwise it is used only by the job's worker thread (and by
 // PrepareTranscode before the worker runs).
 struct TranscodeContext : JobOptions {
-    // Bytes each piece may take before it is cut (-fs less 307200 kept for the
-    // trailer); 0 means no limit.
+    // Bytes each piece may take, trailer included (-fs); 0 means no limit.
     int64_t limit_filesize = 0;
+    // The first output's size after its header was written.
+    int64_t header_bytes = 0;
 
     FilePtr vstats_file;
 

@@ -2,6 +2,7 @@
 #include "av/AvError.h"
 #include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
+#include "transcoder/PieceSize.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeStages.h"
 
@@ -170,9 +171,8 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.elapsed_seconds += limit;
             break;
         }
-        // The piece's size limit, on the first output's write position.
-        AVIOContext* pb = ctx.output_files.front().container->pb;
-        if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
+        // The piece's size limit, on the first output's size once it is cut.
+        if (PieceSizeReached(ctx)) {
             ctx.elapsed_seconds += choice.time;
             break;
         }
