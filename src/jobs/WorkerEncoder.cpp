@@ -318,6 +318,7 @@ int CWorkerEncoder::WaitForWorker() {
 
 void CWorkerEncoder::Finish(int status) {
     if (endReported_) {
+        SetShortfall(end_.shortfall);
         progress_ = end_.progress;
         state_ = end_.state;
     } else if (stopping_) {

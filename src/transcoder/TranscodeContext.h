@@ -2,6 +2,7 @@
 
 #include "av/Handles.h"
 #include "transcoder/JobOptions.h"
+#include "transcoder/SourceReach.h"
 #include "transcoder/StreamRecords.h"
 
 #include <array>
@@ -41,6 +42,8 @@ struct TranscodeContext : JobOptions {
     int input_finished = 0;
     int piece_number = 0;
     double elapsed_seconds = 0.0;
+    // How much of the source the pieces reached, for the job's end.
+    SourceReach reach;
 
     int sws_flags = SWS_BICUBIC;
     int64_t timer_start = 0;  // microseconds
