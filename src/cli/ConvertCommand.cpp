@@ -208,13 +208,17 @@ public:
         for (const auto& task : manager_.tasks()) {
             SummaryRow row;
             row.task = labels_[task->id];
-            row.result = ResultOf(task->state);
+            const bool warned = task->state == kTaskCompleted && task->shortfall.kind != ShortfallKind::kNone;
+            row.result = warned ? "warning" : ResultOf(task->state);
             row.outputs = OutputsOf(*task, row.bytes);
             const auto end = ends_.find(task->id);
             if (task->jobId > 0 && end != ends_.end()) {
                 row.time = FormatDuration(static_cast<int>((end->second - task->startTicks) / 1000));
             }
             completed += task->state == kTaskCompleted ? 1 : 0;
+            if (warned) {
+                failures.push_back(row.task + ": completed with a warning: " + ShortfallText(task->shortfall));
+            }
             if (task->state != kTaskCompleted) {
                 ++failed;
                 failures.push_back(row.task + ": " + row.result + (task->state == kTaskFailed ? ":" : ""));

@@ -174,7 +174,11 @@ void ProgressView::ReportPlain(const VideoTask& task, Seen& seen, std::int64_t n
         std::fprintf(out_, "%s\n", line.c_str());
     }
     if (Ended(task.state) && !Ended(seen.state)) {
-        const char* result = task.state == kTaskCompleted ? "completed" : task.state == kTaskStopped ? "stopped" : "failed";
+        const bool warned = task.state == kTaskCompleted && task.shortfall.kind != ShortfallKind::kNone;
+        const char* result = warned                          ? "completed with a warning"
+                             : task.state == kTaskCompleted ? "completed"
+                             : task.state == kTaskStopped   ? "stopped"
+                                                            : "failed";
         std::fprintf(out_, "%s: %s after %s\n", label.c_str(), result, Elapsed(task, nowTicks).c_str());
     }
     std::fflush(out_);

@@ -2,9 +2,11 @@
 
 #include "catalogue/EncoderJob.h"
 #include "jobs/JobFiles.h"
+#include "transcoder/SourceReach.h"
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace vidmill {
@@ -60,6 +62,12 @@ public:
     // The files the job has made so far: its complete outputs under their final names
     // and what it has not finished (any thread).
     JobFileList Files() const { return files_.List(); }
+    // What a completed job could not convert of its source (any thread; set before
+    // its end is reported).
+    SourceShortfall Shortfall() const {
+        std::lock_guard lock(shortfallMutex_);
+        return shortfall_;
+    }
 
 protected:
     // Each output is written under its partial name (PartialOutputName) and renamed to
@@ -74,6 +82,10 @@ protected:
             endNotice_();
         }
     }
+    void SetShortfall(const SourceShortfall& shortfall) {
+        std::lock_guard lock(shortfallMutex_);
+        shortfall_ = shortfall;
+    }
     void EmitText(const char* line) const {
         if (textSink_) {
             textSink_(line);
@@ -85,6 +97,8 @@ protected:
     std::atomic<int> state_{kEncoderIdle};
 
 private:
+    mutable std::mutex shortfallMutex_;
+    SourceShortfall shortfall_;  // guarded by shortfallMutex_
     std::function<void()> endNotice_;  // set before Start, then only called
     std::function<void(const char*)> textSink_;  // set before Start, then only called
 };

@@ -78,6 +78,7 @@ int EncoderRegistry::RemoveEncoder(int jobId, RemovedJob* report) {
         report->wasRunning = before >= 0.0f && before <= 100.0f;
         report->progress = encoder->GetProgress();
         report->files = encoder->Files();
+        report->shortfall = encoder->Shortfall();
     }
     std::unique_ptr<CEncoder> removed;  // deleted once the lock is released
     {

@@ -26,6 +26,7 @@ struct RemovedJob {
     bool wasRunning = false;   // it had not ended when it was asked to stop
     float progress = 0.0f;     // its progress once it had stopped: above 100 when complete
     JobFileList files;         // what it made
+    SourceShortfall shortfall;  // what of its source it could not convert
 };
 
 // The running jobs by id. Used from one thread (the user-interface thread, or a

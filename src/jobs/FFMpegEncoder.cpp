@@ -69,6 +69,7 @@ void CFFMpegEncoder::Run() {
     int end_state = kEncoderEnded;
     try {
         bool complete = false;
+        bool nothing = false;
         while (!complete && BeginPiece()) {
             const std::string output =
                 split ? PieceOutputName(job_.outputPath, ctx_.piece_number) : job_.outputPath;
@@ -85,12 +86,17 @@ void CFFMpegEncoder::Run() {
                 break;
             }
             complete = ctx_.input_finished != 0;
+            if (complete && !JudgeReach()) {
+                complete = false;
+                nothing = true;
+                break;
+            }
             if ((!complete && !PieceAdvanced(elapsed)) || !SaveOutput(partial, output)) {
                 complete = false;
                 break;
             }
         }
-        end_state = complete ? kEncoderCompleted : kEncoderEnded;
+        end_state = complete ? kEncoderCompleted : nothing ? kEncoderFailed : kEncoderEnded;
     } catch (const TranscodeAbort&) {
         ReleasePreparedPiece();
         end_state = kEncoderFailed;
@@ -101,6 +107,20 @@ void CFFMpegEncoder::Run() {
 void CFFMpegEncoder::OnException() {
     ReleasePreparedPiece();
     EndJob(kEncoderFailed);
+}
+
+bool CFFMpegEncoder::JudgeReach() {
+    const SourceShortfall shortfall = JudgeSourceReach(ctx_.reach);
+    if (shortfall.kind == ShortfallKind::kNone) {
+        return true;
+    }
+    MarkRunning();  // the message belongs to the job's log
+    const bool converted = shortfall.kind != ShortfallKind::kNothing;
+    PrintDiagnostic("%s%s\n", converted ? "Warning: " : "", ShortfallText(shortfall).c_str());
+    if (converted) {
+        SetShortfall(shortfall);
+    }
+    return converted;
 }
 
 bool CFFMpegEncoder::ClaimPartial(const std::string& partial) {

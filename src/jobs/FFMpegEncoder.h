@@ -63,6 +63,9 @@ protected:
     // Creates a piece's partial file, which must not exist yet, and records it: false
     // (with a message) when it cannot.
     bool ClaimPartial(const std::string& partial);
+    // Once the source is used up: logs what of it could not be converted. False when
+    // nothing was (the job then fails and keeps no output).
+    bool JudgeReach();
     // Renames a complete partial file to its output name, never over an existing file:
     // false (with a message naming the file) when it cannot.
     bool SaveOutput(const std::string& partial, const std::string& output);

@@ -83,6 +83,7 @@ bool CVideoManager::ReleaseJob(VideoTask& task, bool* completed) {
     }
     const bool complete = removed.progress > 100.0f;
     task.outputFiles = removed.files.outputs;
+    task.shortfall = complete ? removed.shortfall : SourceShortfall{};
     if (!complete && removed.wasRunning && settings_.del_uncompleted) {
         // Exactly what the job made, complete pieces and partial files alike.
         DeleteJobFiles(removed.files);
@@ -196,6 +197,7 @@ void CVideoManager::PollProgress() {
             task.state = task.progress < 0.0f ? kTaskFailed : kTaskCompleted;
             if (encoder != nullptr) {
                 task.outputFiles = encoder->Files().outputs;
+                task.shortfall = task.state == kTaskCompleted ? encoder->Shortfall() : SourceShortfall{};
             }
             ScheduleFrom(static_cast<int>(i));
         }
@@ -270,6 +272,7 @@ bool CVideoManager::StartJob(VideoTask& task) {
     }
     task.jobId = id;
     task.progress = 0.0f;
+    task.shortfall = {};
     task.startTicks = NowTicks();
     return true;
 }

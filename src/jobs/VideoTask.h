@@ -3,6 +3,7 @@
 #include "catalogue/ConvertSetting.h"
 #include "catalogue/EncoderJob.h"
 #include "media/MediaInfo.h"
+#include "transcoder/SourceReach.h"
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,9 @@ struct VideoTask {
     // The complete outputs the last job made, under their final names (the pieces of a
     // split job in order), learnt when it ended; unfinished output it deleted is gone.
     std::vector<std::string> outputFiles;
+    // What of the source the last completed job could not convert (it completed
+    // with a warning); kNone otherwise.
+    SourceShortfall shortfall;
     std::string log;  // the text the jobs reported, the newest 1 MiB
     ConvertSetting profile;
     int keepAspect = 1;      // 1 letterbox, 0 stretch

@@ -249,6 +249,7 @@ void CWorkerEncoder::KillWorker() {
 
 void CWorkerEncoder::Finish() {
     if (endReported_) {
+        SetShortfall(end_.shortfall);
         progress_ = end_.progress;
         state_ = end_.state;
     } else if (stopping_) {

@@ -142,12 +142,20 @@ bool DecodeFiles(MessageReader& reader, FilesReport* report) {
 std::string EncodeEnd(const EndReport& report) {
     MessageWriter writer(MessageKind::kEnd);
     writer.Add(static_cast<uint32_t>(report.state)).Add(report.progress);
+    writer.Add(static_cast<uint32_t>(report.shortfall.kind))
+        .Add(static_cast<float>(report.shortfall.reached))
+        .Add(static_cast<float>(report.shortfall.duration));
     return writer.bytes();
 }
 
 bool DecodeEnd(MessageReader& reader, EndReport* report) {
     report->state = static_cast<int>(reader.U32());
     report->progress = reader.F32();
+    const uint32_t kind = reader.U32();
+    report->shortfall.kind = kind <= static_cast<uint32_t>(ShortfallKind::kNothing) ? static_cast<ShortfallKind>(kind)
+                                                                                     : ShortfallKind::kNone;
+    report->shortfall.reached = reader.F32();
+    report->shortfall.duration = reader.F32();
     return reader.Complete();
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/EncoderJob.h"
 #include "jobs/JobFiles.h"
+#include "transcoder/SourceReach.h"
 
 #include <cstdint>
 #include <string>
@@ -61,6 +62,7 @@ struct FilesReport {
 struct EndReport {
     int state = 0;
     float progress = 0.0f;
+    SourceShortfall shortfall;  // of a completed job
 };
 
 // Builds a message of its kind from fields appended in order.

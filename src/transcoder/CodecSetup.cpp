@@ -141,6 +141,9 @@ std::string WriteHeaders(TranscodeContext& ctx) {
             return "Could not write header for output file #" + std::to_string(f) + " (incorrect codec parameters ?)";
         }
         all_rtp = all_rtp && std::string(oc->oformat->name) == "rtp";
+        if (f == 0) {
+            ctx.header_bytes = oc->pb != nullptr ? avio_tell(oc->pb) : 0;
+        }
     }
     if (all_rtp) {
         std::vector<AVFormatContext*> outputs;

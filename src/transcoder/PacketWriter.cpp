@@ -1,6 +1,7 @@
 #include "av/AvError.h"
 #include "transcoder/TranscodeStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,17 @@ void WriteVideoStats(TranscodeContext& ctx, ITranscodeHost& host, const OutputSt
 
 void Write(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVPacket* packet) {
     AVFormatContext* oc = ctx.output_files[static_cast<size_t>(ost.file_index)].container.get();
+    ost.muxed_bytes += packet->size;
+    ++ost.muxed_packets;
+    if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+        ost.muxed_key_bytes += packet->size;
+        ++ost.muxed_key_packets;
+        ost.muxed_key_largest = std::max<int64_t>(ost.muxed_key_largest, packet->size);
+    } else {
+        // The mean of the first 16, then of about the latest 16.
+        const auto others = static_cast<double>(std::min<int64_t>(ost.muxed_packets - ost.muxed_key_packets, 16));
+        ost.recent_between += (packet->size - ost.recent_between) / others;
+    }
     const int ret = av_interleaved_write_frame(oc, packet);
     if (ret < 0) {
         AbortTranscode(ctx, host, "av_interleaved_write_frame(): " + av::ErrorText(ret) + "\n");
@@ -140,6 +152,8 @@ void EncodeAndWrite(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
         if (got < 0) {
             AbortTranscode(ctx, host, failure);
         }
+        ++ost.encoded_packets;
+        ost.encoded_samples += video ? 0 : packet->duration;
         av_packet_rescale_ts(packet, enc->time_base, ost.stream->time_base);
         StartAtZero(ctx, ost, packet);
         packet->stream_index = ost.stream_index;

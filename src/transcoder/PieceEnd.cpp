@@ -3,10 +3,37 @@
 #include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
+#include <limits>
 #include <string>
 
 // Ending a piece: draining, trailers, the frame count, closing the codecs.
 namespace vidmill {
+
+namespace {
+
+// What the piece gave the outputs, and what its source says of its length.
+void NotePieceReach(TranscodeContext& ctx) {
+    SourceReach& reach = ctx.reach;
+    for (const OutputStreamState& ost : ctx.output_streams) {
+        const AVMediaType type = ost.stream->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && (ost.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
+            reach.wants_pictures = true;
+            reach.pictures += ost.frame_number;
+        } else if (type == AVMEDIA_TYPE_AUDIO) {
+            reach.wants_sound = true;
+            reach.sounds += ost.frame_number;
+        }
+    }
+    if (!ctx.input_files.empty()) {
+        const AVFormatContext* source = ctx.input_files.front().container.get();
+        const bool stated = source->duration > 0 && source->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+        reach.duration = stated ? source->duration : 0;
+    }
+    reach.limited = ctx.max_video_frames != std::numeric_limits<int>::max() ||
+                    ctx.max_audio_frames != std::numeric_limits<int>::max() || ctx.shortest != 0;
+}
+
+}  // namespace
 
 void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
     if (ctx.input_finished != 0) {
@@ -34,6 +61,7 @@ void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
         }
     }
     ctx.first_stream_frames = ctx.output_streams.empty() ? 0 : ctx.output_streams.front().frame_number;
+    NotePieceReach(ctx);
     host.SetFrameCount(ctx.first_stream_frames);
     if (!failure.empty()) {
         AbortTranscode(ctx, host, failure);

@@ -7,16 +7,20 @@
 #include "transcoder/SplitArguments.h"
 #include "transcoder/TranscodeAbort.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace vidmill {
 namespace {
 
-constexpr int64_t kFileSizeReserve = 307200;
+// The RealMedia producer stops at its own size limit and writes its index
+// afterwards: it is given the size less room for that index.
+constexpr int64_t kHelixIndexReserve = 307200;
 
-int64_t SizeLimit(int64_t fs) {
+int64_t HelixSizeLimit(int64_t fs) {
     // Saturating: a huge -fs must not wrap around.
-    const int64_t limit = fs < std::numeric_limits<int64_t>::min() + kFileSizeReserve ? -1 : fs - kFileSizeReserve;
+    const int64_t limit = fs < std::numeric_limits<int64_t>::min() + kHelixIndexReserve ? -1 : fs - kHelixIndexReserve;
     return limit < 0 ? 0 : limit;
 }
 
@@ -32,7 +36,7 @@ void StartParse(OptionStaging& s) {
 // it needs when it creates streams; the staging area starts over.
 void HandOver(OptionStaging& s, TranscodeContext& ctx) {
     static_cast<JobOptions&>(ctx) = std::move(static_cast<JobOptions&>(s));
-    ctx.limit_filesize = SizeLimit(s.limit_filesize);
+    ctx.limit_filesize = std::max<int64_t>(s.limit_filesize, 0);
     ctx.vstats_file.reset();
     ctx.video_size = ctx.audio_size = ctx.extra_size = 0;
     ctx.nb_frames_dup = ctx.nb_frames_drop = 0;
@@ -94,7 +98,7 @@ int PrepareHelixSettings(OptionStaging& s, const std::string& text, HelixSetting
     settings.video_disable = s.video_disable;
     settings.recording_time = s.recording_time;
     settings.start_time = s.start_time;
-    settings.limit_filesize = SizeLimit(s.limit_filesize);
+    settings.limit_filesize = HelixSizeLimit(s.limit_filesize);
     settings.frame_width = s.frame_width;
     settings.frame_height = s.frame_height;
     settings.aspect_ratio = s.frame_aspect_ratio;

@@ -112,6 +112,15 @@ struct OutputStreamState {
     int64_t sync_opts = 0;     // video: output frame counter; audio: samples sent
     bool written_any = false;  // copy: the first packet was written
     double output_time = 0.0;  // seconds, for the input choice
+    // What reached the muxer and what came out of the encoder, for a piece's size.
+    int64_t muxed_bytes = 0;
+    int64_t muxed_packets = 0;
+    int64_t muxed_key_bytes = 0;  // of the key frames among them
+    int64_t muxed_key_packets = 0;
+    int64_t muxed_key_largest = 0;
+    double recent_between = 0.0;  // running mean size of the latest others
+    int64_t encoded_packets = 0;
+    int64_t encoded_samples = 0;  // audio: the duration of those packets
 
     // Video: crop, pad and resampling.
     bool crop = false, pad = false, resample = false;

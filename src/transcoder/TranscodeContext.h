@@ -2,6 +2,7 @@
 
 #include "av/Handles.h"
 #include "transcoder/JobOptions.h"
+#include "transcoder/SourceReach.h"
 #include "transcoder/StreamRecords.h"
 
 #include <array>
@@ -26,9 +27,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // otherwise it is used only by the job's worker thread (and by
 // PrepareTranscode before the worker runs).
 struct TranscodeContext : JobOptions {
-    // Bytes each piece may take before it is cut (-fs less 307200 kept for the
-    // trailer); 0 means no limit.
+    // Bytes each piece may take, trailer included (-fs); 0 means no limit.
     int64_t limit_filesize = 0;
+    // The first output's size after its header was written.
+    int64_t header_bytes = 0;
 
     FilePtr vstats_file;
 
@@ -40,6 +42,8 @@ struct TranscodeContext : JobOptions {
     int input_finished = 0;
     int piece_number = 0;
     double elapsed_seconds = 0.0;
+    // How much of the source the pieces reached, for the job's end.
+    SourceReach reach;
 
     int sws_flags = SWS_BICUBIC;
     int64_t timer_start = 0;  // microseconds

@@ -2,6 +2,7 @@
 #include "av/AvError.h"
 #include "i18n/NumberText.h"
 #include "transcoder/Diagnostics.h"
+#include "transcoder/PieceSize.h"
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeStages.h"
 
@@ -133,6 +134,17 @@ void AdjustTimestamps(TranscodeContext& ctx, InputFile& input, InputStreamState&
     ist.next_dts = ist.last_dts + (packet->duration > 0 ? av_rescale_q(packet->duration, tb, av::kTimeBaseQ) : 0);
 }
 
+// The furthest the source was read, from its start (the input's offset
+// already moved the packet there).
+void NoteSourceTime(SourceReach& reach, const InputStreamState& ist, const AVPacket* packet) {
+    const int64_t time = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+    if (time == av::kNoPts) {
+        return;
+    }
+    const int64_t end = av_rescale_q(time + std::max<int64_t>(packet->duration, 0), ist.stream->time_base, av::kTimeBaseQ);
+    reach.end = std::max(reach.end, end);
+}
+
 }  // namespace
 
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
@@ -170,9 +182,8 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.elapsed_seconds += limit;
             break;
         }
-        // The piece's size limit, on the first output's write position.
-        AVIOContext* pb = ctx.output_files.front().container->pb;
-        if (ctx.limit_filesize != 0 && pb != nullptr && avio_tell(pb) > ctx.limit_filesize) {
+        // The piece's size limit, on the first output's size once it is cut.
+        if (PieceSizeReached(ctx)) {
             ctx.elapsed_seconds += choice.time;
             break;
         }
@@ -206,6 +217,9 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             continue;
         }
         AdjustTimestamps(ctx, input, ist, packet);
+        if (choice.file == 0) {
+            NoteSourceTime(ctx.reach, ist, packet);
+        }
         if (ProcessPacket(ctx, host, index, packet) < 0) {
             PrintDiagnostic("Error while decoding stream #%d.%d\n", ist.file_index, ist.stream_index);
         }

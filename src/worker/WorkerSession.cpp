@@ -87,7 +87,7 @@ public:
         encoder_ = MakeEncoder(ChooseEncoder(job.job.outputPath));
         wake_ = eventfd(0, EFD_CLOEXEC);
         if (!encoder_ || wake_ < 0) {
-            SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted}));
+            SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted, {}}));
             return 0;
         }
         encoder_->SetEndNotice([this] {
@@ -154,7 +154,7 @@ private:
     int ReportEnd() {
         av::SetLogRouter(nullptr);
         files_.Report(*encoder_);
-        SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress()}));
+        SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress(), encoder_->Shortfall()}));
         return 0;
     }
 

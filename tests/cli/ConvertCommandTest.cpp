@@ -168,6 +168,30 @@ TEST(ConvertCommand, RefusedAndFailedFilesGiveStatusOneWithTheirReasons) {
         << failed.out;
 }
 
+// A source cut short converts with a warning in the table and the time it ended at;
+// an empty WAV fails and leaves no output.
+TEST(ConvertCommand, ASourceCutShortWarnsAndAnEmptyOneFails) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ClipSpec spec = Clip(4.0);
+    spec.audio_codec = "mp2";
+    ASSERT_TRUE(GenerateClip(dir / "whole.mkv", spec));
+    const std::string whole = ReadFileBytes(dir / "whole.mkv");
+    WriteFileBytes(dir / "cut.mkv", whole.substr(0, whole.size() * 6 / 10));
+    WriteFileBytes(dir / "empty.wav", std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xac\0\0"
+                                                  "\x10\xb1\x02\0\x04\0\x10\0data\0\0\0\0",
+                                                  44));
+    const CliResult result = RunCli(program, {"convert", "--profile", "prof_mp3", "--output", (dir / "out").string(),
+                                              (dir / "cut.mkv").string(), (dir / "empty.wav").string()});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.out, "cut.mkv    warning  cut.mp3")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "cut.mkv: completed with a warning: The source ended early, at 00:00:02."))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, "Nothing was converted: the source gave no pictures and no sound")) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cut.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "empty.mp3"));
+}
+
 // Twenty tasks that each fail as soon as their job starts (an encoder that does not
 // exist), one at a time: each job's end starts the next at once, so the batch takes
 // moments where a poll per task would take twenty seconds; each keeps its reason.

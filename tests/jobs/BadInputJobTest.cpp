@@ -46,7 +46,7 @@ TEST_F(BadInputJobTest, EachBadJobFailsWithItsOwnMessageAndTheGoodJobCompletes) 
         {"truncated source (a library line)", Path("truncated.mp4"), Path("truncated.avi"), "-vcodec mpeg4" + audio,
          "moov atom not found", kEncoderEnded},
         {"quote in a path", clip, Path("quote\".avi"), "-vcodec mpeg4" + audio, "double quote", kEncoderEnded},
-        {"pieces smaller than a header", clip, Path("tiny.avi"), "-vcodec mpeg4 -fs 307300" + audio,
+        {"pieces smaller than a header", clip, Path("tiny.avi"), "-vcodec mpeg4 -fs 100" + audio,
          "Piece 1 reached its limit before any of the source was converted", kEncoderEnded},
     };
 

@@ -107,8 +107,8 @@ TEST_P(FFMpegEncoderTest, TimeLimitSplitsIntoNumberedPiecesThatAddUpToTheSource)
 }
 
 TEST_P(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
-    // 10000 bytes a piece (the limit less 307200); the clip at this quality is several times that.
-    const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("sized.avi"), "-an -vcodec mpeg4 -qscale 1 -fs 317200 "));
+    // 16000 bytes a piece; the clip at this quality is several times that.
+    const CEncoder& encoder = Convert(MakeJob(Clips().clip, Path("sized.avi"), "-an -vcodec mpeg4 -qscale 1 -fs 16000 "));
     EXPECT_EQ(encoder.State(), kEncoderCompleted);
     int64_t frames = 0;
     int pieces = 0;
@@ -119,9 +119,9 @@ TEST_P(FFMpegEncoderTest, SizeLimitCutsPiecesBySize) {
         frames += probe.Find(AVMEDIA_TYPE_VIDEO)->packets;
         ++pieces;
         if (std::filesystem::exists(PieceOutputName(Path("sized.avi"), piece + 1))) {
-            // A piece stops once it is beyond its limit: by at most a few frames.
-            EXPECT_GT(std::filesystem::file_size(name), 10000u) << name;
-            EXPECT_LT(std::filesystem::file_size(name), 20000u) << name;
+            // A piece stops before it would be beyond its limit, a few frames short of it.
+            EXPECT_GT(std::filesystem::file_size(name), 8000u) << name;
+            EXPECT_LE(std::filesystem::file_size(name), 16000u) << name;
         }
     }
     EXPECT_GE(pieces, 3);

@@ -85,18 +85,18 @@ TEST_F(PieceTest, TimeLimitCutsPiecesThatFollowEachOtherExactly) {
     EXPECT_GT(host.progress.load(), 90.0f);
 }
 
-TEST_F(PieceTest, SizeLimitEndsThePieceOnceTheFileIsBeyondIt) {
-    // -fs 317200 leaves 10000 bytes for the piece; the whole clip at this
-    // quality is more than twice as large.
+TEST_F(PieceTest, SizeLimitEndsThePieceBeforeTheFileIsBeyondIt) {
+    // 16000 bytes for the piece, trailer included; the whole clip at this quality
+    // is more than twice as large.
     TranscodeContext ctx;
     TestHost host;
-    ASSERT_EQ(PreparePiece(ctx, "-fs 317200 -an -vcodec mpeg4 -qscale 1", "fs-01.avi"), 0);
+    ASSERT_EQ(PreparePiece(ctx, "-fs 16000 -an -vcodec mpeg4 -qscale 1", "fs-01.avi"), 0);
     const RunOutcome run = RunPiece(ctx, host);
     ASSERT_EQ(run.result, 0) << run.errors;
     EXPECT_EQ(ctx.input_finished, 0);
     const auto size = std::filesystem::file_size(Path("fs-01.avi"));
-    EXPECT_GT(size, 10000u);
-    EXPECT_LT(size, 20000u);
+    EXPECT_GT(size, 8000u);
+    EXPECT_LE(size, 16000u);
     EXPECT_GT(ctx.elapsed_seconds, 0.1);
     EXPECT_LT(ctx.elapsed_seconds, 1.9);
     const ProbeResult probe = Probe(Path("fs-01.avi"));

@@ -112,9 +112,11 @@ TEST_F(TranscoderTest, DoubleDashMakesEveryLaterArgumentAName) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "-out.avi"));
 }
 
-TEST_F(TranscoderTest, SizeLimitKeepsAReserve) {
+// -fs is each piece's whole size, its trailer included: the cut leaves the room
+// the trailer needs, so no fixed reserve is taken off.
+TEST_F(TranscoderTest, SizeLimitIsThePiecesWholeSize) {
     const std::vector<std::pair<const char*, int64_t>> cases = {
-        {"", 0}, {"-fs 300000", 0}, {"-fs 307200", 0}, {"-fs 1000000", 692800}};
+        {"", 0}, {"-fs 300000", 300000}, {"-fs 307200", 307200}, {"-fs 1000000", 1000000}};
     for (const auto& [options, limit] : cases) {
         ParseOutcome outcome = Prepare(options, "out.avi");
         ASSERT_EQ(outcome.result, 0) << outcome.errors;

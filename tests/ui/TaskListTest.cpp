@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <fstream>
 
 namespace vidmill {
 
@@ -130,6 +131,7 @@ private slots:
     void wholeConversionShowsProgressAndEndsOnce();
     void theDeinterlacingChoiceReachesTheStartedJobs();
     void aBatchRunsToItsEndWithoutWaitingForTheTimer();
+    void aSourceThatEndsEarlyCompletesWithItsWarningInTheStatus();
     void postActionRunsOnlyWhenEverythingCompleted_data();
     void postActionRunsOnlyWhenEverythingCompleted();
     void sortingReordersTheSchedule();
@@ -431,6 +433,32 @@ void TaskListTest::aBatchRunsToItsEndWithoutWaitingForTheTimer() {
     QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 120000);
     g_maxTasks = savedLimit;
     QCOMPARE(Column(list, CItemList::kStatus), (QStringList{"Completed", "Completed", "Completed"}));
+}
+
+// A source cut short completes with the time it ended at in its status column.
+void TaskListTest::aSourceThatEndsEarlyCompletesWithItsWarningInTheStatus() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const std::string folder = std::filesystem::path(fixture.OutputFolder().toStdString()).parent_path().string();
+    const std::string whole = folder + "/whole.mkv";
+    test::ClipSpec spec;
+    spec.seconds = 4.0;
+    spec.audio_codec = "mp2";
+    QVERIFY(test::GenerateClip(whole, spec));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = folder + "/cut.mkv";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
+    list.AddPaths({QString::fromStdString(cut)});
+    std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+    list.StartChecked(fixture.OutputFolder());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 60000);
+    const QString status = list.List()->Row(0)->text(CItemList::kStatus);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Completed, but the source ended at 00:00:0\\d\\.\\d of 00:00:0\\d\\.\\d$"))
+                 .match(status)
+                 .hasMatch(),
+             qPrintable(status));
+    QCOMPARE(list.Tasks().tasks().front()->state, int(kTaskCompleted));
 }
 
 void TaskListTest::postActionRunsOnlyWhenEverythingCompleted_data() {

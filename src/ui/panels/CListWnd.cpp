@@ -142,10 +142,8 @@ void CListWnd::ApplyLanguage() {
         }
         CItemRow* item = list_->Row(row);
         item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(languages, task->profile.name)));
-        if (task->state == kTaskFailed) {
-            item->setText(CItemList::kStatus, LangText(languages, "iderror"));
-        } else if (task->state == kTaskCompleted && !item->data.progressShown) {
-            item->setText(CItemList::kStatus, LangText(languages, "complete"));
+        if (task->state == kTaskFailed || (task->state == kTaskCompleted && !item->data.progressShown)) {
+            item->setText(CItemList::kStatus, EndStatusText(languages, *task));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "StatusIcons.h"
 #include "app/DesktopShell.h"
 #include "app/TextFormat.h"
+#include "TaskRowTexts.h"
 #include "controls/LangText.h"
 #include "core/VidmillCore.h"
 #include "jobs/VideoManager.h"
@@ -68,7 +69,7 @@ int CListWnd::RefreshRow(int row) {
             list_->SetChecked(row, false);
             SetStatus(*item, task->state);
             item->setText(CItemList::kTimeLeft, kDash);
-            item->setText(CItemList::kStatus, LangText(languages, task->state == kTaskCompleted ? "complete" : "iderror"));
+            item->setText(CItemList::kStatus, EndStatusText(languages, *task));
             shown.progressShown = false;
         }
         return 0;

@@ -1,6 +1,26 @@
 #include "TaskRowTexts.h"
 
+#include "controls/LangText.h"
+
 namespace vidmill {
+
+QString EndStatusText(const LangMgr& languages, const VideoTask& task) {
+    if (task.state != kTaskCompleted) {
+        return LangText(languages, "iderror");
+    }
+    switch (task.shortfall.kind) {
+    case ShortfallKind::kEndedEarly:
+        return LangText(languages, "complete_early")
+            .arg(QString::fromStdString(ClockText(task.shortfall.reached)),
+                 QString::fromStdString(ClockText(task.shortfall.duration)));
+    case ShortfallKind::kNoPictures:
+        return LangText(languages, "complete_no_pictures");
+    case ShortfallKind::kNoSound:
+        return LangText(languages, "complete_no_sound");
+    default:
+        return LangText(languages, "complete");
+    }
+}
 
 QString OutputSizeText(std::int64_t bytes) {
     constexpr std::int64_t kMebibyte = 1048576;
