@@ -1,6 +1,7 @@
 #include "jobs/JobFiles.h"
 
 #include "app/FileUtils.h"
+#include "catalogue/OutputNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,6 +81,28 @@ void DeleteJobFiles(const JobFileList& files) {
     }
     for (const std::string& path : files.unfinished) {
         DeleteFile(path);
+    }
+}
+
+void RemoveInterruptedOutput(const EncoderJob& job) {
+    if (job.outputPath.empty()) {
+        return;
+    }
+    DeleteFile(PartialOutputName(job.outputPath));
+    if (!IsSplitJob(job.options)) {
+        return;
+    }
+    // Pieces are written one after the other: the first one that is not complete is
+    // the one the job was writing.
+    for (int piece = 1;; ++piece) {
+        const std::string name = PieceOutputName(job.outputPath, piece);
+        if (name.empty()) {
+            return;
+        }
+        if (!FileExists(name)) {
+            DeleteFile(PartialOutputName(name));
+            return;
+        }
     }
 }
 

@@ -225,6 +225,7 @@ const std::vector<TaskKey>& TaskKeys() {
         {"task.interrupted", [](SavedTask& s, std::string&& v) { return ReadFlag(v, s.task.interrupted); }},
         {"task.output-folder", [](SavedTask& s, std::string&& v) { s.task.outputFolder = std::move(v); return true; }},
         {"task.output-path", [](SavedTask& s, std::string&& v) { s.task.job.outputPath = std::move(v); return true; }},
+        {"task.output-options", [](SavedTask& s, std::string&& v) { s.task.job.options = std::move(v); return true; }},
         {"task.output",
          [](SavedTask& s, std::string&& v) {
              s.task.outputFiles.push_back(std::move(v));
@@ -276,6 +277,7 @@ void AppendTask(std::string& out, const TaskListEntry& entry, size_t profile) {
     AppendLine(out, "task.interrupted", task.interrupted ? "1" : "0");
     AppendLine(out, "task.output-folder", task.outputFolder);
     AppendLine(out, "task.output-path", task.job.outputPath);
+    AppendLine(out, "task.output-options", task.job.options);
     for (const std::string& output : task.outputFiles) {
         AppendLine(out, "task.output", output);
     }

@@ -5,7 +5,9 @@
 #include "app/TextFormat.h"
 #include "catalogue/OutputNames.h"
 #include "jobs/CodecThreads.h"
+#include "jobs/JobFiles.h"
 #include "jobs/PrepareJob.h"
+#include "jobs/SourceStamp.h"
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
 #include "media/ProbeMediaInfo.h"
@@ -44,7 +46,28 @@ int CVideoManager::AddTask(const std::string& name, const std::string& path, con
     task->durationText = FormatDuration(static_cast<int>(task->media.duration / 1000000.0));
     task->job.sourcePath = path;
     task->state = kTaskReady;
+    const SourceStamp stamp = StampOf(path);
+    task->sourceSize = stamp.size;
+    task->sourceModified = stamp.modified;
     tasks_.push_back(std::move(task));
+    NoteChange();
+    return lastId_;
+}
+
+int CVideoManager::RestoreTask(VideoTask task) {
+    auto restored = std::make_unique<VideoTask>(std::move(task));
+    restored->id = ++lastId_;
+    restored->jobId = -1;
+    restored->startTicks = 0;
+    restored->job.sourcePath = restored->path;
+    restored->progress = restored->state == kTaskCompleted ? kProgressCompleted : 0.0f;
+    if (restored->state == kTaskRunning || restored->state == kTaskPaused || restored->state == kTaskQueued) {
+        restored->state = kTaskStopped;
+        restored->interrupted = true;
+    }
+    restored->sourceCheck = CheckSource(restored->path, {restored->sourceSize, restored->sourceModified});
+    tasks_.push_back(std::move(restored));
+    NoteChange();
     return lastId_;
 }
 
@@ -104,6 +127,7 @@ bool CVideoManager::RemoveTask(int id) {
     if (!tasks_.empty()) {
         ScheduleFrom(0);
     }
+    NoteChange();
     return true;
 }
 
@@ -112,6 +136,7 @@ void CVideoManager::RemoveAllTasks() {
         ReleaseJob(*task);
     }
     tasks_.clear();
+    NoteChange();
 }
 
 int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>& ids) {
@@ -123,7 +148,11 @@ int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>&
         if (task == nullptr) {
             continue;
         }
-        if (task->state != kTaskPaused && task->state != kTaskQueued) {
+        if (task->state != kTaskPaused && task->state != kTaskQueued && task->state != kTaskRunning) {
+            task->sourceCheck = CheckSource(task->path, {task->sourceSize, task->sourceModified});
+            if (task->sourceCheck != kSourceUnchanged) {
+                continue;
+            }
             task->outputFolder = folder;
         }
         if (task->state != kTaskRunning) {
@@ -131,6 +160,7 @@ int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>&
         }
     }
     ScheduleFrom(IndexOfTask(ids.front()));
+    NoteChange();
     return 0;
 }
 
@@ -151,6 +181,7 @@ int CVideoManager::PauseTasks(const std::vector<int>& ids) {
     }
     if (paused) {
         ScheduleFrom(IndexOfTask(ids.front()));
+        NoteChange();
     }
     return 0;
 }
@@ -180,6 +211,7 @@ int CVideoManager::StopTasks(const std::vector<int>& ids) {
     }
     if (changed) {
         ScheduleFrom(IndexOfTask(ids.front()));
+        NoteChange();
     }
     return 0;
 }
@@ -198,6 +230,7 @@ void CVideoManager::PollProgress() {
                 task.outputFiles = encoder->Files().outputs;
             }
             ScheduleFrom(static_cast<int>(i));
+            NoteChange();
         }
     }
 }
@@ -238,6 +271,7 @@ int CVideoManager::ScheduleFrom(int position) {
         const bool started = encoder != nullptr && encoder->State() == kEncoderPaused ? encoder->Resume() == 0
                                                                                       : StartJob(task);
         task.state = started ? kTaskRunning : kTaskFailed;
+        NoteChange();
         if (started && ++running >= limit) {
             return running;
         }
@@ -257,6 +291,10 @@ bool CVideoManager::StartJob(VideoTask& task) {
     registry_.RemoveEncoder(task.jobId);
     task.jobId = -1;
     task.outputFiles.clear();
+    if (task.interrupted) {
+        RemoveInterruptedOutput(task.job);
+        task.interrupted = false;
+    }
     if (!PrepareJob(task)) {
         return false;
     }
@@ -284,6 +322,7 @@ bool CVideoManager::ApplyTaskLimit() {
         if (running >= limit) {
             if (PauseJob(task->jobId)) {
                 task->state = kTaskPaused;
+                NoteChange();
             }
         }
         ++running;
@@ -309,6 +348,7 @@ bool CVideoManager::ReorderTasks(const std::vector<int>& ids) {
             }
         }
     }
+    NoteChange();
     return true;
 }
 

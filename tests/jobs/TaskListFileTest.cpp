@@ -57,6 +57,7 @@ VideoTask FullTask(const std::string& name, const ConvertSetting& profile) {
     task.interrupted = true;
     task.outputFolder = "/out/\xc3\xa9t\xc3\xa9";
     task.job.outputPath = "/out/x (1).mp4";
+    task.job.options = "-vcodec libx264 -crf 23 -t 600 ";
     task.outputFiles = {"/out/x (1) - 01.mp4", "/out/x (1) - 02.mp4"};
     task.keepAspect = 0;
     task.subtitleChoice = 2;
@@ -105,6 +106,7 @@ void ExpectSameTask(const VideoTask& a, const VideoTask& b) {
     EXPECT_EQ(a.interrupted, b.interrupted);
     EXPECT_EQ(a.outputFolder, b.outputFolder);
     EXPECT_EQ(a.job.outputPath, b.job.outputPath);
+    EXPECT_EQ(a.job.options, b.job.options);
     EXPECT_EQ(a.outputFiles, b.outputFiles);
     EXPECT_EQ(a.keepAspect, b.keepAspect);
     EXPECT_EQ(a.subtitleChoice, b.subtitleChoice);

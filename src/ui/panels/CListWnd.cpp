@@ -4,6 +4,7 @@
 #include "PanelFrame.h"
 #include "PanelTemplates.h"
 #include "StatusIcons.h"
+#include "TaskListKeeper.h"
 #include "TaskRowTexts.h"
 #include "app/FileUtils.h"
 #include "catalogue/Parameters.h"
@@ -116,7 +117,14 @@ CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
 
 // The rows go with the panel; their tasks stay with the task manager, which the frame
 // empties itself.
-CListWnd::~CListWnd() { tasks_.SetJobEndNotice({}); }
+CListWnd::~CListWnd() {
+    tasks_.SetJobEndNotice({});
+    tasks_.SetChangeNotice({});
+    if (keeper_ != nullptr) {
+        // Tasks still running are saved as such: the next start shows them interrupted.
+        keeper_->SaveNow(true);
+    }
+}
 
 void CListWnd::SetPanels(CParamWnd* params, CPlayerWnd* player) {
     params_ = params;
@@ -215,35 +223,41 @@ bool CListWnd::AddFileRow(const QString& path, QString* reason) {
         }
         return false;
     }
+    const bool busy = AnyRow(true, [](int state) {
+        return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
+    });
+    AddTaskRow(*task, !busy);
+    if (busy) {
+        list_->SetRowSelected(list_->RowCount() - 1, true);
+    }
+    return true;
+}
+
+void CListWnd::AddTaskRow(const VideoTask& task, bool checked) {
+    const QString path = QString::fromStdString(task.path);
     auto* item = new CItemRow;
     item->data.rowIndex = nextRowIndex_++;
-    item->data.taskId = id;
+    item->data.taskId = task.id;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(CItemList::kName, Qt::Unchecked);
-    item->setText(CItemList::kName, QString::fromStdString(task->name));
-    item->setIcon(CItemList::kName, StatusIcon(task->state));
-    item->setText(CItemList::kLength, QString::fromStdString(task->durationText));
-    item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task->profile.name)));
+    item->setText(CItemList::kName, QString::fromStdString(task.name));
+    item->setIcon(CItemList::kName, StatusIcon(task.state));
+    item->setText(CItemList::kLength, QString::fromStdString(task.durationText));
+    item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task.profile.name)));
     item->setText(CItemList::kStatus, QStringLiteral("-"));
     item->setText(CItemList::kTimeLeft, QStringLiteral("-"));
     item->setText(CItemList::kPath, path);
-    item->setToolTip(CItemList::kName, QString::fromStdString(task->name));
+    item->setToolTip(CItemList::kName, QString::fromStdString(task.name));
     item->setToolTip(CItemList::kPath, path);
     for (int column = 0; column < CItemList::kPath; ++column) {
         item->setTextAlignment(column, Qt::AlignCenter);
     }
     list_->addTopLevelItem(item);
     const int row = list_->RowCount() - 1;
-    WriteOutputSize(row, *task);
-    const bool busy = AnyRow(true, [](int state) {
-        return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
-    });
-    if (busy) {
-        list_->SetRowSelected(row, true);
-    } else {
+    WriteOutputSize(row, task);
+    if (checked) {
         list_->SetChecked(row, true);
     }
-    return true;
 }
 
 void CListWnd::WriteOutputSize(int row, const VideoTask& task) {
