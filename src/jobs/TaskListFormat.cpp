@@ -299,6 +299,13 @@ public:
         if (text.size() > kTaskListMaxBytes) {
             return Fail("larger than " + std::to_string(kTaskListMaxBytes >> 20) + " MiB");
         }
+        // One allocation for the tasks instead of moving them as the list grows.
+        size_t records = 0;
+        for (size_t at = text.find("\ntask \n"); at != std::string_view::npos && records < kTaskListMaxTasks;
+             at = text.find("\ntask \n", at + 1)) {
+            ++records;
+        }
+        list_.tasks.reserve(records);
         size_t line = 0;
         size_t at = 0;
         bool ended = false;

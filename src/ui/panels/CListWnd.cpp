@@ -226,20 +226,22 @@ bool CListWnd::AddFileRow(const QString& path, QString* reason) {
     const bool busy = AnyRow(true, [](int state) {
         return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
     });
-    AddTaskRow(*task, !busy);
+    AddTaskRow(*task, !busy, true);
     if (busy) {
         list_->SetRowSelected(list_->RowCount() - 1, true);
     }
     return true;
 }
 
-void CListWnd::AddTaskRow(const VideoTask& task, bool checked) {
+void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecked) {
     const QString path = QString::fromStdString(task.path);
     auto* item = new CItemRow;
     item->data.rowIndex = nextRowIndex_++;
     item->data.taskId = task.id;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(CItemList::kName, Qt::Unchecked);
+    // Checked before it is in the list, the row is not selected by its check.
+    item->data.checked = checked && !selectChecked;
+    item->setCheckState(CItemList::kName, item->data.checked ? Qt::Checked : Qt::Unchecked);
     item->setText(CItemList::kName, QString::fromStdString(task.name));
     item->setIcon(CItemList::kName, StatusIcon(task.state));
     item->setText(CItemList::kLength, QString::fromStdString(task.durationText));
@@ -255,7 +257,7 @@ void CListWnd::AddTaskRow(const VideoTask& task, bool checked) {
     list_->addTopLevelItem(item);
     const int row = list_->RowCount() - 1;
     WriteOutputSize(row, task);
-    if (checked) {
+    if (checked && selectChecked) {
         list_->SetChecked(row, true);
     }
 }

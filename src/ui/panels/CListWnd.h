@@ -148,8 +148,9 @@ protected:
 
 private:
     VideoTask* TaskOfRow(int row) const;
-    // Adds the row of a task of the task manager.
-    void AddTaskRow(const VideoTask& task, bool checked);
+    // Adds the row of a task of the task manager, checked or not; a row checked with
+    // selectChecked is selected as well, as a check by the user selects it.
+    void AddTaskRow(const VideoTask& task, bool checked, bool selectChecked);
     // The status text of a task that does not run: why it cannot start, or that it was
     // interrupted; false when neither holds.
     bool ShowIdleReason(int row, const VideoTask& task);

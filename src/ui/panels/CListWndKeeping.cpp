@@ -9,6 +9,7 @@
 #include "jobs/VideoManager.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace vidmill {
 
@@ -18,10 +19,10 @@ int CListWnd::KeepTaskList(const std::filesystem::path& file) {
     list_->SuspendDrawing();
     list_->clearSelection();
     for (SavedTask& entry : saved.tasks) {
-        const int id = tasks_.RestoreTask(std::move(entry.task));
-        const VideoTask& task = *tasks_.FindTask(id);
+        tasks_.RestoreTask(std::move(entry.task));
+        const VideoTask& task = *tasks_.tasks().back();
         interrupted += task.interrupted ? 1 : 0;
-        AddTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted));
+        AddTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted), false);
         const int row = list_->RowCount() - 1;
         if (task.state == kTaskCompleted || task.state == kTaskFailed) {
             list_->Row(row)->setText(CItemList::kStatus,
@@ -33,12 +34,16 @@ int CListWnd::KeepTaskList(const std::filesystem::path& file) {
     list_->clearSelection();
     list_->ResumeDrawing();
     keeper_ = std::make_unique<TaskListKeeper>(file, [this] {
-        std::vector<TaskListEntry> entries;
-        entries.reserve(static_cast<size_t>(list_->RowCount()));
+        // The task manager keeps its tasks in row order; the rows say which are checked.
+        std::unordered_map<int, bool> checked;
+        checked.reserve(static_cast<size_t>(list_->RowCount()));
         for (int row = 0; row < list_->RowCount(); ++row) {
-            if (const VideoTask* task = TaskOfRow(row)) {
-                entries.push_back({task, list_->IsChecked(row)});
-            }
+            checked[list_->Row(row)->data.taskId] = list_->IsChecked(row);
+        }
+        std::vector<TaskListEntry> entries;
+        entries.reserve(tasks_.tasks().size());
+        for (const auto& task : tasks_.tasks()) {
+            entries.push_back({task.get(), checked[task->id]});
         }
         return entries;
     });
