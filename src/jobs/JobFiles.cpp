@@ -84,6 +84,20 @@ void DeleteJobFiles(const JobFileList& files) {
     }
 }
 
+std::vector<std::string> CompletePieces(const EncoderJob& job) {
+    std::vector<std::string> pieces;
+    if (job.outputPath.empty() || !IsSplitJob(job.options)) {
+        return pieces;
+    }
+    for (int piece = 1;; ++piece) {
+        std::string name = PieceOutputName(job.outputPath, piece);
+        if (name.empty() || !FileExists(name)) {
+            return pieces;
+        }
+        pieces.push_back(std::move(name));
+    }
+}
+
 void RemoveInterruptedOutput(const EncoderJob& job) {
     if (job.outputPath.empty()) {
         return;

@@ -59,4 +59,8 @@ void DeleteJobFiles(const JobFileList& files);
 // The partial names were the job's own (a reservation keeps others off them).
 void RemoveInterruptedOutput(const EncoderJob& job);
 
+// The complete pieces of a split job under their final names, from the first on while
+// they follow one another; empty for a job that is not split.
+std::vector<std::string> CompletePieces(const EncoderJob& job);
+
 }  // namespace vidmill

@@ -16,6 +16,9 @@ SourceStamp StampOf(const std::string& path) {
 }
 
 int CheckSource(const std::string& path, const SourceStamp& recorded) {
+    if (recorded.size < 0) {
+        return kSourceUnchanged;  // nothing was recorded (no regular file): the probe decides
+    }
     const SourceStamp now = StampOf(path);
     if (now.size < 0) {
         return kSourceGone;

@@ -15,7 +15,8 @@ struct SourceStamp {
 SourceStamp StampOf(const std::string& path);
 
 // kSourceUnchanged, kSourceGone (nothing, a folder, an unreadable disk) or
-// kSourceChanged (another size or modification time) for the path against a stamp.
+// kSourceChanged (another size or modification time) for the path against a stamp;
+// a stamp of no regular file checks nothing (kSourceUnchanged).
 int CheckSource(const std::string& path, const SourceStamp& recorded);
 
 }  // namespace vidmill

@@ -105,7 +105,7 @@ bool CVideoManager::ReleaseJob(VideoTask& task, bool* completed) {
         return false;
     }
     const bool complete = removed.progress > 100.0f;
-    task.outputFiles = removed.files.outputs;
+    task.outputFiles = complete ? OutputsOf(task, removed.files.outputs) : removed.files.outputs;
     if (!complete && removed.wasRunning && settings_.del_uncompleted) {
         // Exactly what the job made, complete pieces and partial files alike.
         DeleteJobFiles(removed.files);
@@ -227,7 +227,7 @@ void CVideoManager::PollProgress() {
         if (task.progress < 0.0f || task.progress > 100.0f) {
             task.state = task.progress < 0.0f ? kTaskFailed : kTaskCompleted;
             if (encoder != nullptr) {
-                task.outputFiles = encoder->Files().outputs;
+                task.outputFiles = OutputsOf(task, encoder->Files().outputs);
             }
             ScheduleFrom(static_cast<int>(i));
             NoteChange();
@@ -291,11 +291,10 @@ bool CVideoManager::StartJob(VideoTask& task) {
     registry_.RemoveEncoder(task.jobId);
     task.jobId = -1;
     task.outputFiles.clear();
-    if (task.interrupted) {
-        RemoveInterruptedOutput(task.job);
-        task.interrupted = false;
-    }
-    if (!PrepareJob(task)) {
+    task.keptPieces.clear();
+    task.job.firstPiece = 1;
+    task.job.resumeMicroseconds = 0;
+    if (!(task.interrupted ? PrepareInterruptedJob(task) : PrepareJob(task))) {
         return false;
     }
     task.job.codecThreads = CodecThreadsForJob(ConversionWork(task.media), WorkLeftBeside(task), g_maxTasks.load());
@@ -310,6 +309,46 @@ bool CVideoManager::StartJob(VideoTask& task) {
     task.progress = 0.0f;
     task.startTicks = NowTicks();
     return true;
+}
+
+bool CVideoManager::PrepareInterruptedJob(VideoTask& task) {
+    const EncoderJob earlier = task.job;
+    std::vector<std::string> kept = CompletePieces(earlier);
+    RemoveInterruptedOutput(earlier);
+    task.interrupted = false;
+    std::string folder = task.outputFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (kept.empty() || std::filesystem::path(earlier.outputPath).parent_path() != folder) {
+        return PrepareJob(task);
+    }
+    if (!PrepareJob(task, earlier.outputPath)) {
+        return false;
+    }
+    if (task.job.options != earlier.options) {
+        // Chosen differently since: the kept pieces are no part of this conversion.
+        std::error_code ignored;
+        std::filesystem::remove(PartialOutputName(task.job.outputPath), ignored);
+        return PrepareJob(task);
+    }
+    double covered = 0.0;
+    for (const std::string& piece : kept) {
+        MediaInfo media;
+        covered += ProbeMediaInfo(piece, media) == 0 ? media.duration : 0.0;
+    }
+    task.job.firstPiece = static_cast<int>(kept.size()) + 1;
+    task.job.resumeMicroseconds = static_cast<std::int64_t>(covered);
+    AppendToTaskLog(task.log, "Continuing the interrupted conversion after its " + std::to_string(kept.size()) +
+                                  " complete pieces\n");
+    task.keptPieces = std::move(kept);
+    return true;
+}
+
+std::vector<std::string> CVideoManager::OutputsOf(const VideoTask& task, const std::vector<std::string>& made) {
+    std::vector<std::string> outputs = task.keptPieces;
+    outputs.insert(outputs.end(), made.begin(), made.end());
+    return outputs;
 }
 
 bool CVideoManager::ApplyTaskLimit() {

@@ -111,6 +111,12 @@ private:
     // Starts a new job for a queued task, its codec threads chosen by the work of the
     // jobs beside it; false (the task failed) when it cannot.
     bool StartJob(VideoTask& task);
+    // PrepareJob for a task interrupted by the end of an earlier run: what that run left
+    // unfinished is removed first; a split job whose first pieces are complete continues
+    // after them under the same name, unless its folder or options changed since.
+    bool PrepareInterruptedJob(VideoTask& task);
+    // The outputs of the task's job after the pieces it kept from an earlier run.
+    static std::vector<std::string> OutputsOf(const VideoTask& task, const std::vector<std::string>& made);
     // Pauses the job: true when it is paused now.
     bool PauseJob(int jobId);
     // Stops and releases the task's job: false when it has none. A job that had

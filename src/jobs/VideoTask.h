@@ -60,6 +60,9 @@ struct VideoTask {
     int sourceCheck = kSourceUnchanged;
     // The task was running or waiting to run when the program that had it ended.
     bool interrupted = false;
+    // The pieces an earlier run of a split job completed, which its current job
+    // continues after; they lead outputFiles once the job has ended.
+    std::vector<std::string> keptPieces;
 };
 
 }  // namespace vidmill

@@ -155,6 +155,9 @@ void CListWnd::ApplyLanguage() {
         } else if (task->state == kTaskCompleted && !item->data.progressShown) {
             item->setText(CItemList::kStatus, LangText(languages, "complete"));
         }
+        if (task->state != kTaskRunning) {
+            ShowIdleReason(row, *task);
+        }
     }
 }
 
