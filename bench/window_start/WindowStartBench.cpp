@@ -1,10 +1,14 @@
 // vidmill-window-start-bench: starts the window program as `vidmill` does (application
 // object, engine core with the shipped catalogue and languages, main frame) in a copy of
 // the built program folder, and prints how long after the process started the main
-// window was on the screen.
+// window was on the screen. With VIDMILL_BENCH_TASKS=N in the environment the program
+// folder holds a kept task list of N tasks, which the window restores before it shows,
+// and the time to make the text of one save of that list is printed too.
 #include "app/CVidmillApp.h"
 #include "app/ProgramFolder.h"
 #include "frame/CMainFrame.h"
+#include "jobs/SourceStamp.h"
+#include "jobs/TaskListFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -38,6 +43,53 @@ double BootSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// A task as adding a file makes it: a profile of a dozen parameters and a probed source.
+vidmill::VideoTask BenchTask(const std::string& source, int number) {
+    vidmill::VideoTask task;
+    task.name = "clip " + std::to_string(number) + ".mp4";
+    task.path = source;
+    const vidmill::SourceStamp stamp = vidmill::StampOf(source);
+    task.sourceSize = stamp.size;
+    task.sourceModified = stamp.modified;
+    task.state = number % 3 == 0 ? vidmill::kTaskCompleted : vidmill::kTaskReady;
+    task.profile.name = "DivX Movie";
+    task.profile.extname = "avi";
+    for (const char* key : {"vcodec", "s", "vb", "r", "aspect", "acodec", "ab", "ar", "ac", "vol", "t", "fs"}) {
+        vidmill::SubParameters parameter;
+        parameter.name = parameter.key = key;
+        parameter.type = "list";
+        parameter.displayList = {"Low", "Normal", "High"};
+        parameter.stepList = {"1", "2", "3"};
+        parameter.value = "2";
+        task.profile.parameters.push_back(parameter);
+    }
+    task.media.duration = 60e6;
+    task.media.hasVideo = task.media.hasAudio = 1;
+    task.media.width = 1280;
+    task.media.height = 720;
+    task.media.videoCodec = "h264";
+    task.media.audioCodec = "aac";
+    task.media.formatName = "QuickTime / MOV";
+    return task;
+}
+
+// Writes the kept task list of the program folder; the milliseconds one save's text took.
+double WriteTaskList(int count, const std::string& source) {
+    std::vector<vidmill::VideoTask> tasks;
+    for (int i = 0; i < count; ++i) {
+        tasks.push_back(BenchTask(source, i));
+    }
+    std::vector<vidmill::TaskListEntry> entries;
+    for (const vidmill::VideoTask& task : tasks) {
+        entries.push_back({&task, task.state != vidmill::kTaskCompleted});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = vidmill::FormatTaskList(entries, true);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    vidmill::SaveTaskListFile(vidmill::TaskListPath(), text);
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +100,12 @@ int main(int argc, char** argv) {
         QFile::link(built + QLatin1Char('/') + QLatin1String(data), folder.filePath(QLatin1String(data)));
     }
     vidmill::SetProgramFolder(folder.path().toStdString());
+    const char* taskCount = std::getenv("VIDMILL_BENCH_TASKS");
+    const int tasks = taskCount != nullptr ? std::atoi(taskCount) : 0;
+    // Making the list stands in for an earlier run: its time is not the start-up's.
+    const auto prepared = std::chrono::steady_clock::now();
+    const double formatMs = tasks > 0 ? WriteTaskList(tasks, argv[0]) : 0.0;
+    const double prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepared).count();
 
     vidmill::CVidmillApp app(argc, argv);
     app.SetInstanceName(QStringLiteral("vidmill-bench-%1").arg(::getpid()));
@@ -65,14 +123,18 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         window = app.MainFrame()->windowHandle();
     }
-    const double sinceProcess = (BootSeconds() - ProcessStartSeconds()) * 1000.0;
+    const double sinceProcess = (BootSeconds() - ProcessStartSeconds()) * 1000.0 - prepareMs;
     const double sinceMain =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count() - prepareMs;
     size_t profiles = 0;
     for (const auto& group : app.Core().catalogue()) {
         profiles += group.profiles.size();
     }
-    std::printf("window shown %.0f ms after the process started (%.0f ms after main); %zu profiles, %d languages\n",
+    std::printf("window shown %.0f ms after the process started (%.0f ms after main); %zu profiles, %d languages",
                 sinceProcess, sinceMain, profiles, app.Core().languages().GetLanguageCount());
+    if (tasks > 0) {
+        std::printf("; %d kept tasks restored, one save's text made in %.1f ms", tasks, formatMs);
+    }
+    std::printf("\n");
     return app.ExitInstance(0);
 }

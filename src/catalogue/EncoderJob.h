@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vidmill {
@@ -26,6 +27,11 @@ struct EncoderJob {
     // Threads of each of the job's decoders and encoders; 0 lets the libraries choose
     // (one per core), which oversubscribes the cores when several jobs run at once.
     int codecThreads = 0;
+    // A split job that continues an earlier run of its task: the number of its first
+    // piece (the pieces before it are complete and kept) and, for pieces cut by size,
+    // the source time the kept pieces cover (pieces cut by time cover whole limits).
+    int firstPiece = 1;
+    std::int64_t resumeMicroseconds = 0;
 };
 
 }  // namespace vidmill

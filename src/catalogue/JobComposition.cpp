@@ -19,19 +19,30 @@ bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, Encode
     if (wanted != named && notice != nullptr) {
         *notice = "The output's name is too long for the file system; it is shortened to '" + wanted + "'";
     }
-    // An output folder that went away since it was chosen (removed by the user, or as an
-    // empty folder by a tool tidying up beside a running batch) is made again; the
-    // reservation then keeps it from being removed as empty.
     const bool split = IsSplitJob(job.options);
     std::error_code error;
-    job.outputPath = ReserveOutputName(wanted, split, &error);
-    for (int attempt = 0; attempt < 3 && job.outputPath.empty() && error == std::errc::no_such_file_or_directory;
-         ++attempt) {
-        CreateDirectoryPath(request.outputFolder, false);
+    if (!request.reservedOutput.empty()) {
+        if (CreateFileExclusively(PartialOutputName(request.reservedOutput), &error)) {
+            job.outputPath = request.reservedOutput;
+        } else {
+            job.outputPath.clear();
+            if (failure != nullptr) {
+                *failure = "Cannot create the output file '" + request.reservedOutput + "': " + error.message();
+            }
+        }
+    } else {
+        // An output folder that went away since it was chosen (removed by the user, or as
+        // an empty folder by a tool tidying up beside a running batch) is made again; the
+        // reservation then keeps it from being removed as empty.
         job.outputPath = ReserveOutputName(wanted, split, &error);
-    }
-    if (job.outputPath.empty() && failure != nullptr) {
-        *failure = "Cannot create the output file '" + wanted + "': " + error.message();
+        for (int attempt = 0;
+             attempt < 3 && job.outputPath.empty() && error == std::errc::no_such_file_or_directory; ++attempt) {
+            CreateDirectoryPath(request.outputFolder, false);
+            job.outputPath = ReserveOutputName(wanted, split, &error);
+        }
+        if (job.outputPath.empty() && failure != nullptr) {
+            *failure = "Cannot create the output file '" + wanted + "': " + error.message();
+        }
     }
     switch (request.subtitleChoice) {
     case 2:

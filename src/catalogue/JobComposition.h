@@ -17,6 +17,9 @@ struct JobRequest {
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
     int deinterlace = -1;    // -1 sources that say they are interlaced, 0 never, 1 always
+    // The output name an earlier run of the task reserved, taken again (its reservation
+    // made anew) instead of a new one: a split job that continues. Empty: a new name.
+    std::string reservedOutput;
 };
 
 // Fills the job's option text, output path and subtitle choice from the profile and the

@@ -1,6 +1,7 @@
 #include "app/ProcessFlags.h"
 #include "app/TextFormat.h"
 #include "cli/Commands.h"
+#include "cli/ExistingOutputs.h"
 #include "cli/InputFiles.h"
 #include "cli/ProfileLookup.h"
 #include "cli/ProgressView.h"
@@ -127,8 +128,11 @@ public:
     // Adds a task for every file that can be converted; the others become rows of
     // the closing table. The ids of the tasks. A stop signal ends the adding: *signal
     // is then its number.
+    // With skipExisting, a file whose outputs are already complete in the folder gives a
+    // skipped row instead of a task.
     std::vector<int> AddTasks(const std::vector<InputFile>& inputs, const ConvertSetting& profile,
-                              const ConvertChoices& choices, ProgressView& view, RunSignals& signals, int& signal) {
+                              const ConvertChoices& choices, const std::string& folder, bool skipExisting,
+                              ProgressView& view, RunSignals& signals, int& signal) {
         std::vector<int> ids;
         for (size_t i = 0; i < inputs.size(); ++i) {
             signal = signals.Wait(std::chrono::milliseconds(0));
@@ -149,6 +153,14 @@ public:
             task->deinterlace = choices.deinterlace;
             task->subtitleChoice = choices.subtitleChoice;
             task->subtitlePath = choices.subtitlePath;
+            if (skipExisting) {
+                const std::vector<std::string> existing = ExistingOutputs(*task, folder);
+                if (!existing.empty()) {
+                    AlreadyConverted(input, existing);
+                    manager_.RemoveTask(id);
+                    continue;
+                }
+            }
             labels_[id] = input.label;
             ids.push_back(id);
         }
@@ -163,6 +175,22 @@ public:
         notConverted_.push_back(row);
         reasons_.push_back(input.label + ": " + row.result + ": " + reason);
     }
+    void AlreadyConverted(const InputFile& input, const std::vector<std::string>& outputs) {
+        SummaryRow row;
+        row.task = input.label;
+        row.result = "skipped";
+        row.bytes = 0;
+        for (const std::string& output : outputs) {
+            std::error_code error;
+            const auto size = fs::file_size(output, error);
+            row.outputs.push_back(fs::path(output).filename().string());
+            row.bytes += error ? 0 : static_cast<std::int64_t>(size);
+        }
+        notConverted_.push_back(row);
+        reasons_.push_back(input.label + ": skipped: already converted");
+        ++alreadyConverted_;
+    }
+    int alreadyConverted() const { return alreadyConverted_; }
     void NotConverted(const InputProblem& problem) {
         SummaryRow row;
         row.task = problem.label;
@@ -294,6 +322,7 @@ private:
     std::map<int, std::int64_t> ends_;
     std::vector<SummaryRow> notConverted_;
     std::vector<std::string> reasons_;
+    int alreadyConverted_ = 0;
 };
 
 }  // namespace
@@ -323,7 +352,8 @@ int RunConvert(VidmillCore& core, const ConvertOptions& options) {
     }
     ProgressView probing(stdout, terminal, {});
     int signal = 0;
-    const std::vector<int> ids = run.AddTasks(inputs, profile, options.choices, probing, signals, signal);
+    const std::vector<int> ids =
+        run.AddTasks(inputs, profile, options.choices, folder, options.skipExisting, probing, signals, signal);
 
     ProgressView view(stdout, terminal, run.labels());
     if (signal != 0) {
@@ -341,7 +371,8 @@ int RunConvert(VidmillCore& core, const ConvertOptions& options) {
     if (signal != 0) {
         return 128 + signal;
     }
-    return converted && !ids.empty() ? 0 : kExitFailed;
+    // Every file already converted is success too: nothing is missing.
+    return converted && (!ids.empty() || run.alreadyConverted() > 0) ? 0 : kExitFailed;
 }
 
 }  // namespace vidmill::cli

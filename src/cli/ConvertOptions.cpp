@@ -162,6 +162,10 @@ bool ParseConvertOptions(std::span<char* const> args, ConvertOptions& options, s
             options.choices.stretch = true;
             continue;
         }
+        if (arg == "--skip-existing") {
+            options.skipExisting = true;
+            continue;
+        }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (!TakesValue(name)) {

@@ -13,6 +13,8 @@ struct ConvertOptions {
     std::string profile;  // key or display name; empty: the profile of the settings
     std::string output;   // empty: the output folder of the settings
     int maxTasks = 0;     // 0: the settings' max_tasks
+    // Sources whose outputs are already complete in the output folder are skipped.
+    bool skipExisting = false;
     ConvertChoices choices;
     std::vector<std::string> inputs;  // files and folders
 };

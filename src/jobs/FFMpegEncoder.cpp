@@ -9,6 +9,9 @@
 #include "transcoder/RunTranscode.h"
 #include "transcoder/TranscodeAbort.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace vidmill {
 
 CFFMpegEncoder::~CFFMpegEncoder() { StopWorker(); }
@@ -66,6 +69,8 @@ void CFFMpegEncoder::DrawSubtitles(AVFrame* bgra_picture, int64_t time_ms) {
 
 void CFFMpegEncoder::Run() {
     const bool split = IsSplitJob(job_.options);
+    // A continued job counts on from the pieces an earlier run completed.
+    ctx_.piece_number = split ? std::max(job_.firstPiece, 1) - 1 : 0;
     int end_state = kEncoderEnded;
     try {
         bool complete = false;
@@ -182,6 +187,14 @@ int CFFMpegEncoder::PreparePiece(const std::string& arguments) {
     // The job runs alone in its worker process: its own log level (-loglevel) decides
     // what reaches its log.
     av::SetRouteLevel(ctx_.log_level);
+    // A continued job's first piece starts where the kept pieces ended: after whole
+    // time limits, or for pieces cut by size where they were found to end.
+    if (job_.firstPiece > 1 && ctx_.piece_number == job_.firstPiece && IsSplitJob(job_.options)) {
+        ctx_.elapsed_seconds =
+            ctx_.recording_time != std::numeric_limits<int64_t>::max()
+                ? static_cast<double>(job_.firstPiece - 1) * static_cast<double>(ctx_.recording_time) / 1000000.0
+                : static_cast<double>(job_.resumeMicroseconds) / 1000000.0;
+    }
     // Each piece starts where the output of the pieces before it ended.
     ctx_.start_time += static_cast<int64_t>(ctx_.elapsed_seconds * 1000000.0);
     if (ctx_.start_time > 0) {

@@ -1,6 +1,7 @@
 #include "jobs/JobFiles.h"
 
 #include "app/FileUtils.h"
+#include "catalogue/OutputNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,6 +81,42 @@ void DeleteJobFiles(const JobFileList& files) {
     }
     for (const std::string& path : files.unfinished) {
         DeleteFile(path);
+    }
+}
+
+std::vector<std::string> CompletePieces(const EncoderJob& job) {
+    std::vector<std::string> pieces;
+    if (job.outputPath.empty() || !IsSplitJob(job.options)) {
+        return pieces;
+    }
+    for (int piece = 1;; ++piece) {
+        std::string name = PieceOutputName(job.outputPath, piece);
+        if (name.empty() || !FileExists(name)) {
+            return pieces;
+        }
+        pieces.push_back(std::move(name));
+    }
+}
+
+void RemoveInterruptedOutput(const EncoderJob& job) {
+    if (job.outputPath.empty()) {
+        return;
+    }
+    DeleteFile(PartialOutputName(job.outputPath));
+    if (!IsSplitJob(job.options)) {
+        return;
+    }
+    // Pieces are written one after the other: the first one that is not complete is
+    // the one the job was writing.
+    for (int piece = 1;; ++piece) {
+        const std::string name = PieceOutputName(job.outputPath, piece);
+        if (name.empty()) {
+            return;
+        }
+        if (!FileExists(name)) {
+            DeleteFile(PartialOutputName(name));
+            return;
+        }
     }
 }
 

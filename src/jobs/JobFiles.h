@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/EncoderJob.h"
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -50,5 +52,15 @@ private:
 
 // Deletes the files of the list, outputs and unfinished ones.
 void DeleteJobFiles(const JobFileList& files);
+
+// Deletes what a job of an earlier run left unfinished when its program ended without
+// cleaning up (killed, power cut): the partial file under its reserved output name and,
+// for a split job, the partial file of the piece it was writing. Complete files stay.
+// The partial names were the job's own (a reservation keeps others off them).
+void RemoveInterruptedOutput(const EncoderJob& job);
+
+// The complete pieces of a split job under their final names, from the first on while
+// they follow one another; empty for a job that is not split.
+std::vector<std::string> CompletePieces(const EncoderJob& job);
 
 }  // namespace vidmill

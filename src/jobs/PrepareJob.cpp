@@ -8,8 +8,9 @@
 
 namespace vidmill {
 
-bool PrepareJob(VideoTask& task) {
+bool PrepareJob(VideoTask& task, const std::string& reservedOutput) {
     JobRequest request;
+    request.reservedOutput = reservedOutput;
     request.outputFolder = task.outputFolder;
     // An argument string cannot carry a double quote, so the output's name has an
     // apostrophe in its place.

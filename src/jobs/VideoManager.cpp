@@ -5,7 +5,9 @@
 #include "app/TextFormat.h"
 #include "catalogue/OutputNames.h"
 #include "jobs/CodecThreads.h"
+#include "jobs/JobFiles.h"
 #include "jobs/PrepareJob.h"
+#include "jobs/SourceStamp.h"
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
 #include "media/ProbeMediaInfo.h"
@@ -44,7 +46,28 @@ int CVideoManager::AddTask(const std::string& name, const std::string& path, con
     task->durationText = FormatDuration(static_cast<int>(task->media.duration / 1000000.0));
     task->job.sourcePath = path;
     task->state = kTaskReady;
+    const SourceStamp stamp = StampOf(path);
+    task->sourceSize = stamp.size;
+    task->sourceModified = stamp.modified;
     tasks_.push_back(std::move(task));
+    NoteChange();
+    return lastId_;
+}
+
+int CVideoManager::RestoreTask(VideoTask task) {
+    auto restored = std::make_unique<VideoTask>(std::move(task));
+    restored->id = ++lastId_;
+    restored->jobId = -1;
+    restored->startTicks = 0;
+    restored->job.sourcePath = restored->path;
+    restored->progress = restored->state == kTaskCompleted ? kProgressCompleted : 0.0f;
+    if (restored->state == kTaskRunning || restored->state == kTaskPaused || restored->state == kTaskQueued) {
+        restored->state = kTaskStopped;
+        restored->interrupted = true;
+    }
+    restored->sourceCheck = CheckSource(restored->path, {restored->sourceSize, restored->sourceModified});
+    tasks_.push_back(std::move(restored));
+    NoteChange();
     return lastId_;
 }
 
@@ -82,7 +105,7 @@ bool CVideoManager::ReleaseJob(VideoTask& task, bool* completed) {
         return false;
     }
     const bool complete = removed.progress > 100.0f;
-    task.outputFiles = removed.files.outputs;
+    task.outputFiles = complete ? OutputsOf(task, removed.files.outputs) : removed.files.outputs;
     task.shortfall = complete ? removed.shortfall : SourceShortfall{};
     if (!complete && removed.wasRunning && settings_.del_uncompleted) {
         // Exactly what the job made, complete pieces and partial files alike.
@@ -105,6 +128,7 @@ bool CVideoManager::RemoveTask(int id) {
     if (!tasks_.empty()) {
         ScheduleFrom(0);
     }
+    NoteChange();
     return true;
 }
 
@@ -113,6 +137,7 @@ void CVideoManager::RemoveAllTasks() {
         ReleaseJob(*task);
     }
     tasks_.clear();
+    NoteChange();
 }
 
 int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>& ids) {
@@ -124,7 +149,11 @@ int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>&
         if (task == nullptr) {
             continue;
         }
-        if (task->state != kTaskPaused && task->state != kTaskQueued) {
+        if (task->state != kTaskPaused && task->state != kTaskQueued && task->state != kTaskRunning) {
+            task->sourceCheck = CheckSource(task->path, {task->sourceSize, task->sourceModified});
+            if (task->sourceCheck != kSourceUnchanged) {
+                continue;
+            }
             task->outputFolder = folder;
         }
         if (task->state != kTaskRunning) {
@@ -132,6 +161,7 @@ int CVideoManager::StartTasks(const std::string& folder, const std::vector<int>&
         }
     }
     ScheduleFrom(IndexOfTask(ids.front()));
+    NoteChange();
     return 0;
 }
 
@@ -152,6 +182,7 @@ int CVideoManager::PauseTasks(const std::vector<int>& ids) {
     }
     if (paused) {
         ScheduleFrom(IndexOfTask(ids.front()));
+        NoteChange();
     }
     return 0;
 }
@@ -181,6 +212,7 @@ int CVideoManager::StopTasks(const std::vector<int>& ids) {
     }
     if (changed) {
         ScheduleFrom(IndexOfTask(ids.front()));
+        NoteChange();
     }
     return 0;
 }
@@ -196,10 +228,11 @@ void CVideoManager::PollProgress() {
         if (task.progress < 0.0f || task.progress > 100.0f) {
             task.state = task.progress < 0.0f ? kTaskFailed : kTaskCompleted;
             if (encoder != nullptr) {
-                task.outputFiles = encoder->Files().outputs;
+                task.outputFiles = OutputsOf(task, encoder->Files().outputs);
                 task.shortfall = task.state == kTaskCompleted ? encoder->Shortfall() : SourceShortfall{};
             }
             ScheduleFrom(static_cast<int>(i));
+            NoteChange();
         }
     }
 }
@@ -240,6 +273,7 @@ int CVideoManager::ScheduleFrom(int position) {
         const bool started = encoder != nullptr && encoder->State() == kEncoderPaused ? encoder->Resume() == 0
                                                                                       : StartJob(task);
         task.state = started ? kTaskRunning : kTaskFailed;
+        NoteChange();
         if (started && ++running >= limit) {
             return running;
         }
@@ -259,7 +293,10 @@ bool CVideoManager::StartJob(VideoTask& task) {
     registry_.RemoveEncoder(task.jobId);
     task.jobId = -1;
     task.outputFiles.clear();
-    if (!PrepareJob(task)) {
+    task.keptPieces.clear();
+    task.job.firstPiece = 1;
+    task.job.resumeMicroseconds = 0;
+    if (!(task.interrupted ? PrepareInterruptedJob(task) : PrepareJob(task))) {
         return false;
     }
     task.job.codecThreads = CodecThreadsForJob(ConversionWork(task.media), WorkLeftBeside(task), g_maxTasks.load());
@@ -277,6 +314,46 @@ bool CVideoManager::StartJob(VideoTask& task) {
     return true;
 }
 
+bool CVideoManager::PrepareInterruptedJob(VideoTask& task) {
+    const EncoderJob earlier = task.job;
+    std::vector<std::string> kept = CompletePieces(earlier);
+    RemoveInterruptedOutput(earlier);
+    task.interrupted = false;
+    std::string folder = task.outputFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (kept.empty() || std::filesystem::path(earlier.outputPath).parent_path() != folder) {
+        return PrepareJob(task);
+    }
+    if (!PrepareJob(task, earlier.outputPath)) {
+        return false;
+    }
+    if (task.job.options != earlier.options) {
+        // Chosen differently since: the kept pieces are no part of this conversion.
+        std::error_code ignored;
+        std::filesystem::remove(PartialOutputName(task.job.outputPath), ignored);
+        return PrepareJob(task);
+    }
+    double covered = 0.0;
+    for (const std::string& piece : kept) {
+        MediaInfo media;
+        covered += ProbeMediaInfo(piece, media) == 0 ? media.duration : 0.0;
+    }
+    task.job.firstPiece = static_cast<int>(kept.size()) + 1;
+    task.job.resumeMicroseconds = static_cast<std::int64_t>(covered);
+    AppendToTaskLog(task.log, "Continuing the interrupted conversion after its " + std::to_string(kept.size()) +
+                                  " complete pieces\n");
+    task.keptPieces = std::move(kept);
+    return true;
+}
+
+std::vector<std::string> CVideoManager::OutputsOf(const VideoTask& task, const std::vector<std::string>& made) {
+    std::vector<std::string> outputs = task.keptPieces;
+    outputs.insert(outputs.end(), made.begin(), made.end());
+    return outputs;
+}
+
 bool CVideoManager::ApplyTaskLimit() {
     const int limit = g_maxTasks.load();
     int running = 0;
@@ -287,6 +364,7 @@ bool CVideoManager::ApplyTaskLimit() {
         if (running >= limit) {
             if (PauseJob(task->jobId)) {
                 task->state = kTaskPaused;
+                NoteChange();
             }
         }
         ++running;
@@ -312,6 +390,7 @@ bool CVideoManager::ReorderTasks(const std::vector<int>& ids) {
             }
         }
     }
+    NoteChange();
     return true;
 }
 

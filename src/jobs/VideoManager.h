@@ -36,6 +36,11 @@ public:
     // could only fail, so it gives no task either (0, "no audio or video stream").
     int AddConvertibleTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
                            std::string* reason = nullptr);
+    // Appends a task kept from an earlier run as it was saved, without probing: one
+    // that was running or waiting then is stopped and marked interrupted (its start
+    // first removes the partial files of the run that ended); the source is checked
+    // against its recorded size and time. Its id.
+    int RestoreTask(VideoTask task);
     VideoTask* FindTask(int id);
     const AppSettings& Settings() const { return settings_; }
     int IndexOfTask(int id) const;
@@ -47,7 +52,9 @@ public:
 
     // Queues the tasks (a new, stopped, completed or failed task with the folder as its
     // output folder; a paused one for resumption) and starts what the limit allows,
-    // beginning with the first id's position. -1 for no ids, else 0.
+    // beginning with the first id's position. A task whose source is gone or changed
+    // since it was made is not queued (its sourceCheck says which). -1 for no ids,
+    // else 0.
     int StartTasks(const std::string& folder, const std::vector<int>& ids);
     // Pauses the running tasks among the ids whose jobs can pause (a RealMedia job
     // cannot: its task goes on running) and gives their slots to queued ones.
@@ -64,6 +71,15 @@ public:
     // its own thread and calls PollProgress there, so that a freed slot is filled
     // within milliseconds. Empty: none (the next poll sees the end).
     void SetJobEndNotice(std::function<void()> notice) { registry_.SetJobEndNotice(std::move(notice)); }
+    // Called on this manager's thread whenever a task is added, removed, reordered,
+    // queued or changes state; the owner also calls NoteChange after changing a task's
+    // choices. A keeper of the list saves it from there. Empty: none.
+    void SetChangeNotice(std::function<void()> notice) { changeNotice_ = std::move(notice); }
+    void NoteChange() const {
+        if (changeNotice_) {
+            changeNotice_();
+        }
+    }
     // Starts queued tasks from the position on, wrapping around, while the limit
     // allows; a queued task whose job is paused is resumed. The number running, or -1
     // when nothing could be started (no such position, or the limit reached).
@@ -96,6 +112,12 @@ private:
     // Starts a new job for a queued task, its codec threads chosen by the work of the
     // jobs beside it; false (the task failed) when it cannot.
     bool StartJob(VideoTask& task);
+    // PrepareJob for a task interrupted by the end of an earlier run: what that run left
+    // unfinished is removed first; a split job whose first pieces are complete continues
+    // after them under the same name, unless its folder or options changed since.
+    bool PrepareInterruptedJob(VideoTask& task);
+    // The outputs of the task's job after the pieces it kept from an earlier run.
+    static std::vector<std::string> OutputsOf(const VideoTask& task, const std::vector<std::string>& made);
     // Pauses the job: true when it is paused now.
     bool PauseJob(int jobId);
     // Stops and releases the task's job: false when it has none. A job that had
@@ -108,6 +130,7 @@ private:
     const AppSettings& settings_;
     std::vector<std::unique_ptr<VideoTask>> tasks_;
     int lastId_ = 0;
+    std::function<void()> changeNotice_;
 };
 
 // Milliseconds of the steady clock, the time base of VideoTask::startTicks.

@@ -22,6 +22,13 @@ enum TaskState : int {
     kTaskFailed = 0xFFFF,
 };
 
+// What a start finds of a task's source compared with when the task was made.
+enum SourceCheck : int {
+    kSourceUnchanged = 0,
+    kSourceGone = 1,     // nothing, or no regular file, under its path any more
+    kSourceChanged = 2,  // its size or modification time differs
+};
+
 // One conversion task: a source file with its own copy of a profile and its own
 // choices. Owned by the task manager; named by its id everywhere else.
 struct VideoTask {
@@ -50,6 +57,16 @@ struct VideoTask {
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
     int deinterlace = -1;    // -1 sources that say they are interlaced, 0 never, 1 always
+    // The source as it was when the task was made: a start refuses it once it is gone or
+    // changed (sourceCheck then says which), so a task never converts another file.
+    std::int64_t sourceSize = -1;
+    std::int64_t sourceModified = 0;  // nanoseconds since the epoch
+    int sourceCheck = kSourceUnchanged;
+    // The task was running or waiting to run when the program that had it ended.
+    bool interrupted = false;
+    // The pieces an earlier run of a split job completed, which its current job
+    // continues after; they lead outputFiles once the job has ended.
+    std::vector<std::string> keptPieces;
 };
 
 }  // namespace vidmill

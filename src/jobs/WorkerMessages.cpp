@@ -92,6 +92,9 @@ std::string EncodeJob(const WorkerJob& job) {
     writer.Add(j.sourcePath).Add(j.outputPath).Add(j.options).Add(static_cast<uint32_t>(j.subtitleMode));
     writer.Add(j.subtitlePath).Add(static_cast<uint32_t>(j.subtitleBottomMargin));
     writer.Add(static_cast<uint32_t>(j.subtitleFontSize)).Add(static_cast<uint32_t>(j.codecThreads));
+    const auto resume = static_cast<uint64_t>(j.resumeMicroseconds);
+    writer.Add(static_cast<uint32_t>(j.firstPiece)).Add(static_cast<uint32_t>(resume >> 32));
+    writer.Add(static_cast<uint32_t>(resume & 0xFFFFFFFFu));
     writer.Add(job.programFolder).Add(static_cast<uint32_t>(job.background ? 1 : 0));
     writer.Add(static_cast<uint32_t>(job.logLevel));
     return writer.bytes();
@@ -107,6 +110,9 @@ bool DecodeJob(MessageReader& reader, WorkerJob* job) {
     j.subtitleBottomMargin = static_cast<int>(reader.U32());
     j.subtitleFontSize = static_cast<int>(reader.U32());
     j.codecThreads = static_cast<int>(reader.U32());
+    j.firstPiece = static_cast<int>(reader.U32());
+    const uint64_t resumeHigh = reader.U32();
+    j.resumeMicroseconds = static_cast<int64_t>(resumeHigh << 32 | reader.U32());
     job->programFolder = reader.Text();
     job->background = reader.U32() != 0;
     job->logLevel = static_cast<int>(reader.U32());

@@ -359,6 +359,66 @@ TEST(ConvertCommand, AKilledBatchLeavesOnlyWholeOutputsAndTheNextRunLeavesThemAl
     }
 }
 
+// What an earlier run left complete under a final name is skipped; what it left
+// unfinished (a partial file, a split output short of its last piece) is converted.
+TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    const struct {
+        const char* source;
+        std::vector<std::string> split;  // "--set t=1": pieces of one second
+        std::vector<std::string> left;   // what the earlier run left in the output folder
+        bool skipped;
+        std::vector<std::string> outputs;  // of the run with --skip-existing
+    } cases[] = {
+        {"whole.mp4", {}, {"whole.avi"}, true, {"whole.avi"}},
+        {"cut.mp4", {}, {".cut.partial.avi"}, false, {"cut (1).avi"}},
+        {"none.mp4", {}, {}, false, {"none.avi"}},
+        {"pieces.mp4", {"t=1"}, {"pieces - 01.avi", "pieces - 02.avi", "pieces - 03.avi"}, true,
+         {"pieces - 01.avi", "pieces - 02.avi", "pieces - 03.avi"}},
+        {"short.mp4", {"t=1"}, {"short - 01.avi", "short - 02.avi"}, false,
+         {"short (1) - 01.avi", "short (1) - 02.avi", "short (1) - 03.avi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_TRUE(GenerateClip(dir / "in" / c.source, Clip(2.5, 64, 48)));
+        std::vector<std::string> args{"convert", "--profile", "DivX Movie", "--output", (dir / "out").string()};
+        if (!c.split.empty()) {
+            args.insert(args.end(), {"--set", c.split.front()});
+        }
+        // The earlier run, whose outputs are then cut back to what the case leaves.
+        const fs::path earlier = dir / "earlier";
+        fs::create_directories(earlier);
+        std::vector<std::string> first = args;
+        first[4] = earlier.string();
+        first.push_back((dir / "in" / c.source).string());
+        ASSERT_EQ(RunCli(program, first).status, 0);
+        for (const std::string& name : c.left) {
+            const std::string from = name.starts_with('.') ? name.substr(1, name.find(".partial") - 1) + ".avi" : name;
+            fs::copy_file(earlier / from, dir / "out" / name);
+        }
+        fs::remove_all(earlier);
+
+        args.push_back("--skip-existing");
+        args.push_back((dir / "in" / c.source).string());
+        const CliResult run = RunCli(program, args);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(Contains(run.out, std::string(c.source) + ": skipped: already converted"), c.skipped) << run.out;
+        EXPECT_TRUE(Contains(run.out, c.skipped ? "0 completed, 1 skipped" : "1 completed")) << run.out;
+        for (const std::string& name : c.outputs) {
+            EXPECT_TRUE(Contains(run.out, name)) << name << "\n" << run.out;
+            EXPECT_TRUE(Probe((dir / "out" / name).string()).opened) << name;
+        }
+    }
+    // Without the option a complete output is converted again beside it.
+    const CliResult again = RunCli(program, {"convert", "--profile", "DivX Movie", "--output", (dir / "out").string(),
+                                             (dir / "in" / "whole.mp4").string()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(Contains(again.out, "whole (1).avi")) << again.out;
+}
+
 TEST(ProbeCommand, PrintsEveryFieldOrJsonAndFailsForWhatCannotBeProbed) {
     const CliProgramFolder program;
     const TempDir dir;

@@ -1,6 +1,7 @@
 #include "jobs/VideoManager.h"
 
 #include "app/ProcessFlags.h"
+#include "catalogue/OutputNames.h"
 
 #include "JobTestSupport.h"
 
@@ -235,6 +236,69 @@ TEST_F(TaskJobsTest, StopRemoveAndExitDeleteOnlyWhatTheJobMade) {
                 EXPECT_EQ(ReadFileBytes(folder / name), "the user's " + name);
             }
         }
+    }
+}
+
+// A split job whose run was killed in its third of four pieces continues with the third
+// under the same name and keeps the first two: the four pieces hold every picture of the
+// source once.
+TEST_F(TaskJobsTest, AnInterruptedSplitJobContinuesWithItsFirstIncompletePiece) {
+    ClipSpec spec;
+    spec.seconds = 4.0;
+    const std::string source = Path("four.mp4");
+    ASSERT_TRUE(GenerateClip(source, spec));
+    const int64_t sourceFrames = Probe(source).Find(AVMEDIA_TYPE_VIDEO)->packets;
+    ConvertSetting split = DivXProfile();
+    SubParameters limit;
+    limit.name = limit.key = "t";
+    limit.value = "1";
+    split.parameters.push_back(limit);
+    const fs::path out = dir_.path() / "out";
+    fs::create_directories(out);
+    const int first = manager_.AddTask("four.mp4", source, split);
+    manager_.StartTasks(out.string(), {first});
+    ASSERT_TRUE(PollUntilSettled());
+    ASSERT_EQ(Task(first).state, kTaskCompleted) << Task(first).log;
+    const std::vector<std::string> pieces = Task(first).outputFiles;
+    ASSERT_EQ(pieces.size(), 4u);
+    const auto framesOf = [](const std::vector<std::string>& files) {
+        int64_t frames = 0;
+        for (const std::string& file : files) {
+            frames += Probe(file).Find(AVMEDIA_TYPE_VIDEO)->packets;
+        }
+        return frames;
+    };
+    ASSERT_EQ(framesOf(pieces), sourceFrames);
+
+    // What the killed run left: two pieces, the third half written, the reservation.
+    // A piece holds the same pictures however it was made: the third and fourth made
+    // again must come out as they did the first time.
+    const std::string thirdBytes = ReadFileBytes(pieces[2]);
+    const std::string fourthBytes = ReadFileBytes(pieces[3]);
+    VideoTask killed = Task(first);
+    killed.state = kTaskRunning;
+    killed.outputFiles.clear();
+    fs::remove(pieces[2]);
+    fs::remove(pieces[3]);
+    WriteFileBytes(PartialOutputName(pieces[2]), "half a piece");
+    WriteFileBytes(PartialOutputName(killed.job.outputPath), "");
+    const std::string firstBytes = ReadFileBytes(pieces[0]);
+    const std::string secondBytes = ReadFileBytes(pieces[1]);
+    manager_.RemoveAllTasks();
+
+    const int again = manager_.RestoreTask(killed);
+    manager_.StartTasks(out.string(), {again});
+    ASSERT_EQ(Task(again).job.firstPiece, 3);
+    ASSERT_TRUE(PollUntilSettled());
+    ASSERT_EQ(Task(again).state, kTaskCompleted) << Task(again).log;
+    EXPECT_EQ(Task(again).outputFiles, pieces);
+    EXPECT_EQ(ReadFileBytes(pieces[0]), firstBytes);
+    EXPECT_EQ(ReadFileBytes(pieces[1]), secondBytes);
+    EXPECT_TRUE(ReadFileBytes(pieces[2]) == thirdBytes);
+    EXPECT_TRUE(ReadFileBytes(pieces[3]) == fourthBytes);
+    EXPECT_EQ(framesOf(pieces), sourceFrames);
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -543,6 +544,134 @@ TEST_F(TaskManagerTest, PrepareJobLetterboxesThePictureAsDisplayedAndKeepsDouble
     task.media.rotation = 90;
     ASSERT_TRUE(PrepareJob(task));
     EXPECT_EQ(task.job.options, "-vcodec mpeg4  -s 136x240 -padleft 92 -padright 92  -acodec libmp3lame ");
+}
+
+TEST_F(TaskManagerTest, RestoredTasksKeepTheirStateAndThoseThatWereUnderWayAreInterrupted) {
+    const struct {
+        int saved, restored;
+        bool interrupted;
+    } cases[] = {{R, S, true}, {P, S, true}, {Q, S, true}, {C, C, false}, {F, F, false}, {N, N, false}, {S, S, false}};
+    const int model = AddTasks(1)[0];
+    for (const auto& c : cases) {
+        VideoTask saved = Task(model);
+        saved.state = c.saved;
+        saved.jobId = 7;
+        const int id = manager_.RestoreTask(saved);
+        EXPECT_EQ(State(id), c.restored) << c.saved;
+        EXPECT_EQ(Task(id).interrupted, c.interrupted) << c.saved;
+        EXPECT_EQ(Task(id).jobId, -1);
+        EXPECT_EQ(Task(id).sourceCheck, kSourceUnchanged);
+        EXPECT_EQ(Task(id).media.width, 160);
+    }
+}
+
+TEST_F(TaskManagerTest, ASourceGoneOrChangedSinceItsTaskWasMadeIsNotStarted) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        int check;
+    } cases[] = {
+        {"unchanged", [](const fs::path&) {}, kSourceUnchanged},
+        {"deleted", [](const fs::path& file) { fs::remove(file); }, kSourceGone},
+        {"replaced by a folder", [](const fs::path& file) { fs::remove(file); fs::create_directory(file); },
+         kSourceGone},
+        {"grown", [](const fs::path& file) { WriteFileBytes(file, ReadFileBytes(file) + "x"); }, kSourceChanged},
+        {"touched",
+         [](const fs::path& file) { fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1)); },
+         kSourceChanged},
+    };
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        const fs::path source = Path(std::string(c.name) + ".mp4");
+        fs::copy_file(Clips().clip, source);
+        ids.push_back(manager_.RestoreTask(Task(manager_.AddTask(source.filename(), source, AviProfile()))));
+        c.change(source);
+    }
+    TaskLimit limit(static_cast<int>(ids.size()));
+    manager_.StartTasks(dir_.folder(), ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(Task(ids[i]).sourceCheck, cases[i].check) << cases[i].name;
+        EXPECT_EQ(State(ids[i]), cases[i].check == kSourceUnchanged ? R : N) << cases[i].name;
+    }
+}
+
+TEST_F(TaskManagerTest, AnInterruptedJobLosesItsPartialFilesBeforeItStartsAgain) {
+    ConvertSetting split = AviProfile();
+    SubParameters limit;
+    limit.name = limit.key = "t";
+    limit.value = "60";
+    split.parameters.push_back(limit);
+    const struct {
+        const char* name;
+        ConvertSetting profile;
+        std::vector<std::string> kept;     // complete files of the killed run, and another job's partial file
+        std::vector<std::string> removed;  // what the killed run left unfinished
+    } cases[] = {
+        {"single file", AviProfile(), {".other.partial.avi"}, {".clip1.partial.avi"}},
+        {"split",
+         split,
+         {"clip1 - 01.avi", "clip1 - 02.avi", ".clip1 - 04.partial.avi"},
+         {".clip1.partial.avi", ".clip1 - 03.partial.avi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoTask saved = Task(AddTasks(1, c.profile)[0]);
+        saved.state = R;
+        saved.outputFolder = dir_.folder();
+        ASSERT_TRUE(PrepareJob(saved));  // the killed run's reservation
+        ASSERT_EQ(saved.job.outputPath, Path("clip1.avi"));
+        for (const auto& name : c.kept) {
+            WriteFileBytes(Path(name), "kept");
+        }
+        for (const auto& name : c.removed) {
+            WriteFileBytes(Path(name), "left over");
+        }
+        const int id = manager_.RestoreTask(saved);
+        EXPECT_TRUE(fs::exists(Path(c.removed.front())));  // until the user starts it again
+        manager_.StartTasks(dir_.folder(), {id});
+        ASSERT_EQ(State(id), R);
+        EXPECT_FALSE(Task(id).interrupted);
+        for (const auto& name : c.kept) {
+            EXPECT_TRUE(fs::exists(Path(name))) << name;
+        }
+        for (const auto& name : c.removed) {
+            // Gone, or the new job's own empty reservation under the same name.
+            EXPECT_TRUE(!fs::exists(Path(name)) || ReadFileBytes(Path(name)).empty()) << name;
+        }
+        if (c.kept.size() == 1) {
+            EXPECT_EQ(EncoderOf(id).output, Path("clip1.avi"));  // the name is free again
+        }
+        manager_.RemoveAllTasks();
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            if (entry.path().extension() == ".avi") {
+                fs::remove(entry.path());
+            }
+        }
+    }
+}
+
+TEST_F(TaskManagerTest, EveryChangeOfTheListIsNoticed) {
+    int notices = 0;
+    manager_.SetChangeNotice([&notices] { ++notices; });
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"add", [this] { AddTasks(2); }},
+        {"start", [this] { manager_.StartTasks(dir_.folder(), {1, 2}); }},
+        {"end", [this] { EncoderOf(1).Finish(true); manager_.PollProgress(); }},
+        {"pause", [this] { manager_.PauseTasks({2}); }},
+        {"stop", [this] { manager_.StopTasks({2}); }},
+        {"reorder", [this] { manager_.ReorderTasks({2, 1}); }},
+        {"remove", [this] { manager_.RemoveTask(2); }},
+        {"remove all", [this] { manager_.RemoveAllTasks(); }},
+    };
+    for (const auto& c : cases) {
+        const int before = notices;
+        c.change();
+        EXPECT_GT(notices, before) << c.name;
+    }
+    manager_.SetChangeNotice({});
 }
 
 TEST(TaskSecondsLeft, GrowsFromTheElapsedTimeAndTheProgress) {

@@ -6,7 +6,9 @@
 #include "core/TaskTextHook.h"
 #include "frame/CMainFrame.h"
 #include "frame/WindowPlacement.h"
+#include "jobs/TaskListFile.h"
 #include "jobs/VideoManager.h"
+#include "panels/CListWnd.h"
 #include "skin/SkinManager.h"
 
 #include <QFileInfo>
@@ -74,6 +76,11 @@ bool CVidmillApp::InitInstance() {
     ReportDamagedSettings();
     SetTaskTextHook(PostTaskText);
     quitOnSignal_ = std::make_unique<QuitOnSignal>();
+    // The list of the last run comes back before the files named now join it.
+    const int interrupted = frame_->ListWnd()->KeepTaskList(TaskListPath());
+    if (interrupted > 0) {
+        QTimer::singleShot(0, frame_.get(), [this, interrupted] { frame_->ListWnd()->OfferToContinue(interrupted); });
+    }
     frame_->OpenFiles(files);
     return true;
 }

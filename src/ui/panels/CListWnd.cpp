@@ -4,6 +4,7 @@
 #include "PanelFrame.h"
 #include "PanelTemplates.h"
 #include "StatusIcons.h"
+#include "TaskListKeeper.h"
 #include "TaskRowTexts.h"
 #include "app/FileUtils.h"
 #include "catalogue/Parameters.h"
@@ -116,7 +117,14 @@ CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
 
 // The rows go with the panel; their tasks stay with the task manager, which the frame
 // empties itself.
-CListWnd::~CListWnd() { tasks_.SetJobEndNotice({}); }
+CListWnd::~CListWnd() {
+    tasks_.SetJobEndNotice({});
+    tasks_.SetChangeNotice({});
+    if (keeper_ != nullptr) {
+        // Tasks still running are saved as such: the next start shows them interrupted.
+        keeper_->SaveNow(true);
+    }
+}
 
 void CListWnd::SetPanels(CParamWnd* params, CPlayerWnd* player) {
     params_ = params;
@@ -144,6 +152,9 @@ void CListWnd::ApplyLanguage() {
         item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(languages, task->profile.name)));
         if (task->state == kTaskFailed || (task->state == kTaskCompleted && !item->data.progressShown)) {
             item->setText(CItemList::kStatus, EndStatusText(languages, *task));
+        }
+        if (task->state != kTaskRunning) {
+            ShowIdleReason(row, *task);
         }
     }
 }
@@ -213,35 +224,43 @@ bool CListWnd::AddFileRow(const QString& path, QString* reason) {
         }
         return false;
     }
+    const bool busy = AnyRow(true, [](int state) {
+        return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
+    });
+    AddTaskRow(*task, !busy, true);
+    if (busy) {
+        list_->SetRowSelected(list_->RowCount() - 1, true);
+    }
+    return true;
+}
+
+void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecked) {
+    const QString path = QString::fromStdString(task.path);
     auto* item = new CItemRow;
     item->data.rowIndex = nextRowIndex_++;
-    item->data.taskId = id;
+    item->data.taskId = task.id;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(CItemList::kName, Qt::Unchecked);
-    item->setText(CItemList::kName, QString::fromStdString(task->name));
-    item->setIcon(CItemList::kName, StatusIcon(task->state));
-    item->setText(CItemList::kLength, QString::fromStdString(task->durationText));
-    item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task->profile.name)));
+    // Checked before it is in the list, the row is not selected by its check.
+    item->data.checked = checked && !selectChecked;
+    item->setCheckState(CItemList::kName, item->data.checked ? Qt::Checked : Qt::Unchecked);
+    item->setText(CItemList::kName, QString::fromStdString(task.name));
+    item->setIcon(CItemList::kName, StatusIcon(task.state));
+    item->setText(CItemList::kLength, QString::fromStdString(task.durationText));
+    item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task.profile.name)));
     item->setText(CItemList::kStatus, QStringLiteral("-"));
     item->setText(CItemList::kTimeLeft, QStringLiteral("-"));
     item->setText(CItemList::kPath, path);
-    item->setToolTip(CItemList::kName, QString::fromStdString(task->name));
+    item->setToolTip(CItemList::kName, QString::fromStdString(task.name));
     item->setToolTip(CItemList::kPath, path);
     for (int column = 0; column < CItemList::kPath; ++column) {
         item->setTextAlignment(column, Qt::AlignCenter);
     }
     list_->addTopLevelItem(item);
     const int row = list_->RowCount() - 1;
-    WriteOutputSize(row, *task);
-    const bool busy = AnyRow(true, [](int state) {
-        return state == kTaskRunning || state == kTaskPaused || state == kTaskQueued;
-    });
-    if (busy) {
-        list_->SetRowSelected(row, true);
-    } else {
+    WriteOutputSize(row, task);
+    if (checked && selectChecked) {
         list_->SetChecked(row, true);
     }
-    return true;
 }
 
 void CListWnd::WriteOutputSize(int row, const VideoTask& task) {

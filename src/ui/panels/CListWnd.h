@@ -5,7 +5,9 @@
 
 #include <QStringList>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ class CItemList;
 class CParamWnd;
 class CPlayerWnd;
 class CVideoManager;
+class TaskListKeeper;
 class VidmillCore;
 struct VideoTask;
 
@@ -68,6 +71,20 @@ public:
     int AddPaths(const QStringList& paths);
     // Adds one row; false (with the reason) when the file gave no task.
     bool AddFileRow(const QString& path, QString* reason = nullptr);
+
+    // Keeps the list in the file from now on: first brings back the tasks it holds
+    // (completed ones unchecked, those that were running or waiting as interrupted and
+    // checked, the others as they were), then saves after every change that matters and,
+    // when the panel goes, once more as ended normally. An unusable file is set aside
+    // and the list starts empty. The number of interrupted tasks when the file says the
+    // program that wrote it did not end normally (a crash, a kill, a power cut), else 0.
+    int KeepTaskList(const std::filesystem::path& file);
+    TaskListKeeper* Keeper() const { return keeper_.get(); }
+    // Starts every interrupted task again, each into the output folder it had.
+    void ContinueInterrupted();
+    // Says that the count of tasks were interrupted and continues them when the user
+    // agrees.
+    void OfferToContinue(int count);
     void RemoveSelected();
     void RemoveAll();
     void CheckAll(bool checked);
@@ -131,6 +148,12 @@ protected:
 
 private:
     VideoTask* TaskOfRow(int row) const;
+    // Adds the row of a task of the task manager, checked or not; a row checked with
+    // selectChecked is selected as well, as a check by the user selects it.
+    void AddTaskRow(const VideoTask& task, bool checked, bool selectChecked);
+    // The status text of a task that does not run: why it cannot start, or that it was
+    // interrupted; false when neither holds.
+    bool ShowIdleReason(int row, const VideoTask& task);
     bool AnyRow(bool checkedRows, const std::function<bool(int state)>& test) const;
     std::vector<int> RowIds(bool checkedRows) const;
     void StartIds(const QString& folder, const std::vector<int>& ids, bool selectionStarted);
@@ -160,6 +183,7 @@ private:
     bool panelGreyed_ = false;
     // The tasks started since the progress timer last started (the current batch).
     std::vector<int> batch_;
+    std::unique_ptr<TaskListKeeper> keeper_;
 };
 
 }  // namespace vidmill

@@ -58,7 +58,9 @@ int CListWnd::RefreshRow(int row) {
         return 0;
     case kTaskStopped:
         SetStatus(*item, task->state);
-        item->setText(CItemList::kStatus, LangText(languages, "stop"));
+        if (!ShowIdleReason(row, *task)) {
+            item->setText(CItemList::kStatus, LangText(languages, "stop"));
+        }
         item->setText(CItemList::kTimeLeft, kDash);
         shown.progressShown = false;
         return 0;
@@ -72,8 +74,12 @@ int CListWnd::RefreshRow(int row) {
             item->setText(CItemList::kStatus, EndStatusText(languages, *task));
             shown.progressShown = false;
         }
+        ShowIdleReason(row, *task);
         return 0;
     case kTaskReady:
+        if (!ShowIdleReason(row, *task)) {
+            item->setText(CItemList::kStatus, kDash);
+        }
         return 0;
     default:
         return -1;

@@ -26,6 +26,7 @@ void CListWnd::OnItemChanged(int row) {
         return;
     }
     item->data.checked = checked;
+    tasks_.NoteChange();
     // A checked row is a selected row; unchecking drops it from the selection.
     list_->SetRowSelected(row, checked);
     QCoreApplication::postEvent(window(), new FrameMessage(msg::kListCheck, row, checked ? 1 : 0));
@@ -98,6 +99,7 @@ void CListWnd::ApplyParameterText(const std::string& key, const std::string& tex
             WriteOutputSize(row, *task);
         }
     }
+    tasks_.NoteChange();
 }
 
 void CListWnd::ApplyParameterIndex(const std::string& key, int index) {
@@ -108,6 +110,7 @@ void CListWnd::ApplyParameterIndex(const std::string& key, int index) {
             WriteOutputSize(row, *task);
         }
     }
+    tasks_.NoteChange();
 }
 
 void CListWnd::ApplyProfile(const ConvertSetting& profile) {
@@ -120,6 +123,7 @@ void CListWnd::ApplyProfile(const ConvertSetting& profile) {
         WriteOutputSize(row, *task);
         list_->Row(row)->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), profile.name)));
     }
+    tasks_.NoteChange();
     SyncSelection();
 }
 

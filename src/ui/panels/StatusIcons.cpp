@@ -65,6 +65,19 @@ void DrawQueued(QPainter& p) {
     p.drawLine(QPointF(8, 8), QPointF(10.5, 9.5));
 }
 
+void DrawInterrupted(QPainter& p) {
+    p.setBrush(QColor(225, 160, 20));
+    p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(9.5, 3.5);
+    path.lineTo(6.5, 8);
+    path.lineTo(9.5, 8);
+    path.lineTo(6.5, 12.5);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
 QIcon Draw(void (*draw)(QPainter&)) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -84,6 +97,11 @@ QIcon StatusIcon(int taskState) {
         {kTaskPaused, Draw(DrawPaused)},   {kTaskFailed, Draw(DrawFailed)},   {kTaskQueued, Draw(DrawQueued)}};
     const auto it = icons.find(taskState);
     return it == icons.end() ? QIcon() : it->second;
+}
+
+QIcon InterruptedIcon() {
+    static const QIcon icon = Draw(DrawInterrupted);
+    return icon;
 }
 
 }  // namespace vidmill

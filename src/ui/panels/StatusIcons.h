@@ -10,4 +10,8 @@ namespace vidmill {
 // queued.
 QIcon StatusIcon(int taskState);
 
+// The picture of a task that was running or waiting when the program ended: an amber
+// square with a break through it.
+QIcon InterruptedIcon();
+
 }  // namespace vidmill

@@ -1,0 +1,92 @@
+// The task list kept between runs: restoring it at start, saving it after changes, and
+// continuing the tasks a crash interrupted.
+#include "CItemList.h"
+#include "CListWnd.h"
+#include "StatusIcons.h"
+#include "TaskListKeeper.h"
+#include "controls/LangText.h"
+#include "core/VidmillCore.h"
+#include "jobs/VideoManager.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace vidmill {
+
+int CListWnd::KeepTaskList(const std::filesystem::path& file) {
+    SavedTaskList saved = LoadTaskListFile(file);
+    int interrupted = 0;
+    list_->SuspendDrawing();
+    list_->clearSelection();
+    for (SavedTask& entry : saved.tasks) {
+        tasks_.RestoreTask(std::move(entry.task));
+        const VideoTask& task = *tasks_.tasks().back();
+        interrupted += task.interrupted ? 1 : 0;
+        AddTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted), false);
+        const int row = list_->RowCount() - 1;
+        if (task.state == kTaskCompleted || task.state == kTaskFailed) {
+            list_->Row(row)->setText(CItemList::kStatus,
+                                     LangText(core_.languages(), task.state == kTaskCompleted ? "complete" : "iderror"));
+            list_->Row(row)->data.shownState = task.state;
+        }
+        ShowIdleReason(row, task);
+    }
+    list_->clearSelection();
+    list_->ResumeDrawing();
+    keeper_ = std::make_unique<TaskListKeeper>(file, [this] {
+        // The task manager keeps its tasks in row order; the rows say which are checked.
+        std::unordered_map<int, bool> checked;
+        checked.reserve(static_cast<size_t>(list_->RowCount()));
+        for (int row = 0; row < list_->RowCount(); ++row) {
+            checked[list_->Row(row)->data.taskId] = list_->IsChecked(row);
+        }
+        std::vector<TaskListEntry> entries;
+        entries.reserve(tasks_.tasks().size());
+        for (const auto& task : tasks_.tasks()) {
+            entries.push_back({task.get(), checked[task->id]});
+        }
+        return entries;
+    });
+    tasks_.SetChangeNotice([keeper = keeper_.get()] { keeper->Changed(); });
+    // What was set aside, or restored from an older format, is written anew at once.
+    keeper_->Changed();
+    return saved.endedNormally ? 0 : interrupted;
+}
+
+void CListWnd::ContinueInterrupted() {
+    std::map<std::string, std::vector<int>> byFolder;
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        const VideoTask* task = TaskOfRow(row);
+        if (task != nullptr && task->interrupted) {
+            list_->SetChecked(row, true);
+            byFolder[task->outputFolder].push_back(task->id);
+        }
+    }
+    for (const auto& [folder, ids] : byFolder) {
+        StartIds(QString::fromStdString(folder), ids, false);
+    }
+}
+
+void CListWnd::OfferToContinue(int count) {
+    if (question_(LangText(core_.languages(), "tasks_interrupted_ask").arg(count))) {
+        ContinueInterrupted();
+    }
+}
+
+bool CListWnd::ShowIdleReason(int row, const VideoTask& task) {
+    CItemRow* item = list_->Row(row);
+    const char* key = task.sourceCheck == kSourceGone      ? "source_gone"
+                      : task.sourceCheck == kSourceChanged ? "source_changed"
+                      : task.interrupted                   ? "task_interrupted"
+                                                           : nullptr;
+    if (item == nullptr || key == nullptr) {
+        return false;
+    }
+    item->setText(CItemList::kStatus, LangText(core_.languages(), key));
+    if (task.interrupted) {
+        item->setIcon(CItemList::kName, InterruptedIcon());
+    }
+    return true;
+}
+
+}  // namespace vidmill
