@@ -137,5 +137,32 @@ TEST_F(LateSound, LeadInBeginsWhereTheStreamsUsedBegin) {
     }
 }
 
+// Sound 100 s after the pictures gets its silence up to the sound frame
+// limit only: the silence is encoded in one call, where the loop's limit
+// checks do not reach.
+TEST_F(LateSound, SilenceStopsAtTheSoundFrameLimit) {
+    ClipSpec spec;
+    spec.seconds = 1.0;
+    spec.sample_rate = 8000;
+    spec.audio_codec = "pcm_s16le";
+    spec.audio_start = 100.0;
+    const std::string input = Path("very-late.mkv");
+    ASSERT_TRUE(GenerateClip(input, spec));
+
+    ParseOutcome parsed = Prepare("-aframes 20 -vcodec mpeg4 -ar 8000 -acodec aac", "very-late-out.mkv", input);
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    TestHost host;
+    const RunOutcome run = RunPiece(*parsed.ctx, host);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const ProbeResult probe = Probe(Path("very-late-out.mkv"));
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    // The silence goes in steps of 32768 samples (32 frames here) and the frames
+    // of one decoded buffer may follow it before the loop sees the limit; 100 s
+    // of silence would take 782 frames.
+    EXPECT_GE(audio->packets, 20);
+    EXPECT_LT(audio->packets, 60);
+}
+
 }  // namespace
 }  // namespace vidmill::test
