@@ -45,9 +45,9 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet);
 
 // Where the sound and pictures of an output file begin, in seconds of output
-// time: the earliest first packet read so far of the sound and picture sources
-// that feed it (0 when none was read). Silence before late sound starts there,
-// not at the source's start.
+// time: the earliest start of the sound and picture sources that feed it, each
+// at its first packet read or, before that, where probing found it. Silence
+// before late sound starts there, not at the source's start.
 double LeadIn(const TranscodeContext& ctx, int output_file);
 
 // Output steps for one output stream fed by an input stream; a picture
