@@ -1,4 +1,5 @@
 #include "av/AvError.h"
+#include "transcoder/PieceSize.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
@@ -205,11 +206,14 @@ void OutputAudio(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
             ist.is_start = false;
         }
     } else {
-        if (ost.frame_number == 0 && ost.sync_opts == 0 && waiting == 0 && source_time > 0.0) {
+        const bool first = ost.frame_number == 0 && ost.sync_opts == 0 && waiting == 0;
+        const double lead_in = first ? LeadIn(ctx, ost.file_index) : 0.0;
+        if (first && source_time > lead_in) {
             // Sound that starts after the picture: silence before it keeps it in
-            // place in every container, also those without timestamps (AVI).
-            int64_t gap = std::llround(source_time * enc->sample_rate);
-            while (gap > 0) {
+            // place in every container, also those without timestamps (AVI). It
+            // stops early at the piece's frame and size limits.
+            int64_t gap = std::llround((source_time - lead_in) * enc->sample_rate);
+            while (gap > 0 && ost.frame_number < ctx.max_audio_frames && !PieceSizeReached(ctx)) {
                 InsertSilence(ctx, host, ost, gap);
                 gap = ost.silence_left;
                 EncodeFromFifo(ctx, host, ost, false);

@@ -213,6 +213,7 @@ std::string OpenEverything(TranscodeContext& ctx) {
         ist.next_pts = av::kNoPts;
         ist.last_dts = av::kNoPts;
         ist.next_dts = av::kNoPts;
+        ist.first_time = av::kNoPts;
         ist.is_start = true;
     }
     std::string refusal = CopyMetadata(ctx);

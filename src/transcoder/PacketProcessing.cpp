@@ -235,6 +235,12 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
 
 int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet) {
     InputStreamState& ist = ctx.input_streams[static_cast<size_t>(input_index)];
+    if (packet != nullptr && ist.first_time == av::kNoPts) {
+        const int64_t time = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+        if (time != av::kNoPts) {
+            ist.first_time = ToMicros(time, ist.stream->time_base);
+        }
+    }
     if (packet != nullptr && packet->dts != av::kNoPts) {
         ist.next_pts = ToMicros(packet->dts, ist.stream->time_base);
         if (!ist.decoding_needed) {

@@ -81,6 +81,7 @@ struct InputStreamState {
     int64_t frames_read = 1;
     double ts_scale = 0.0;
     std::vector<int> outputs;  // indices of the output streams it feeds
+    int64_t first_time = 0;    // microseconds: its first packet's time; kNoPts before it
 
     // Reused for every decoded picture or audio buffer.
     av::FramePtr decoded;

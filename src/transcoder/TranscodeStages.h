@@ -44,6 +44,12 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 // and the encoders it feeds. Returns a negative code when decoding failed.
 int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, AVPacket* packet);
 
+// Where the sound and pictures of an output file begin, in seconds of output
+// time: the earliest start of the sound and picture sources that feed it, each
+// at its first packet read or, before that, where probing found it. Silence
+// before late sound starts there, not at the source's start.
+double LeadIn(const TranscodeContext& ctx, int output_file);
+
 // Output steps for one output stream fed by an input stream; a picture
 // comes with its time in microseconds.
 void OutputVideo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, InputStreamState& ist,

@@ -561,10 +561,18 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (!spec.audio_codec.empty() && !SetUpAudio(oc.get(), audio, spec)) {
         return false;
     }
-    std::vector<Track> extra_audio(spec.extra_audio_rates.size());
     std::vector<ClipSpec> extra_specs(spec.extra_audio_rates.size(), spec);
-    for (size_t i = 0; i < extra_audio.size(); ++i) {
+    for (size_t i = 0; i < extra_specs.size(); ++i) {
         extra_specs[i].sample_rate = spec.extra_audio_rates[i];
+    }
+    if (spec.early_audio_seconds > 0.0) {
+        ClipSpec early = spec;
+        early.seconds = spec.early_audio_seconds;
+        early.audio_start = 0.0;
+        extra_specs.push_back(early);
+    }
+    std::vector<Track> extra_audio(extra_specs.size());
+    for (size_t i = 0; i < extra_audio.size(); ++i) {
         if (!SetUpAudio(oc.get(), extra_audio[i], extra_specs[i])) {
             return false;
         }

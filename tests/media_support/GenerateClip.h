@@ -46,6 +46,9 @@ struct ClipSpec {
     std::vector<std::pair<double, double>> chapters;
     // More audio tracks after the first, each like it but at this sample rate.
     std::vector<int> extra_audio_rates;
+    // When above 0, a last audio track this many seconds long that starts at 0
+    // whatever audio_start says: it pulls the file's start time back to 0.
+    double early_audio_seconds = 0.0;
     // Per audio track, in order: disposition flags (AV_DISPOSITION_DEFAULT...) and
     // language; missing entries leave the muxer's choice.
     std::vector<int> audio_dispositions;

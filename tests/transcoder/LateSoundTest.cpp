@@ -100,5 +100,69 @@ TEST_F(LateSound, KeepsItsDelayInEveryContainer) {
     }
 }
 
+// Sound 199 s and pictures 200 s into a file whose start a 0.1 s track that
+// no output uses pulls back to 0. The silence before late sound begins where
+// the streams used begin, not at the file's start: twelve pictures come with
+// about as much sound as was read with them, not with 199 s of encoded
+// silence.
+TEST_F(LateSound, LeadInBeginsWhereTheStreamsUsedBegin) {
+    ClipSpec spec;
+    spec.seconds = 2.0;
+    spec.sample_rate = 8000;
+    spec.audio_codec = "pcm_s16le";
+    spec.audio_start = 199.0;
+    spec.early_audio_seconds = 0.1;
+    for (int i = 0; i < 25; ++i) {
+        spec.picture_times.push_back(200.0 + i / 25.0);
+    }
+    const std::string input = Path("far.mkv");
+    ASSERT_TRUE(GenerateClip(input, spec));
+
+    for (const char* output : {"far-out.mkv", "far-out.avi"}) {
+        ParseOutcome parsed = Prepare("-vframes 12 -r 50 -vcodec mpeg4 -ar 8000 -ac 2 -acodec aac", output, input);
+        ASSERT_EQ(parsed.result, 0) << output << "\n" << parsed.errors;
+        TestHost host;
+        const RunOutcome run = RunPiece(*parsed.ctx, host);
+        ASSERT_EQ(run.result, 0) << output << "\n" << run.errors;
+        const ProbeResult probe = Probe(Path(output));
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+        ASSERT_NE(video, nullptr) << output;
+        ASSERT_NE(audio, nullptr) << output;
+        EXPECT_EQ(video->packets, 12) << output;
+        // The source holds 2 s of sound; at most that was read before the
+        // twelfth picture ended the job.
+        EXPECT_GT(audio->packets, 0) << output;
+        EXPECT_LE(static_cast<double>(audio->packets) * AudioFrameSeconds(*audio), 2.5) << output;
+    }
+}
+
+// Sound 100 s after the pictures gets its silence up to the sound frame
+// limit only: the silence is encoded in one call, where the loop's limit
+// checks do not reach.
+TEST_F(LateSound, SilenceStopsAtTheSoundFrameLimit) {
+    ClipSpec spec;
+    spec.seconds = 1.0;
+    spec.sample_rate = 8000;
+    spec.audio_codec = "pcm_s16le";
+    spec.audio_start = 100.0;
+    const std::string input = Path("very-late.mkv");
+    ASSERT_TRUE(GenerateClip(input, spec));
+
+    ParseOutcome parsed = Prepare("-aframes 20 -vcodec mpeg4 -ar 8000 -acodec aac", "very-late-out.mkv", input);
+    ASSERT_EQ(parsed.result, 0) << parsed.errors;
+    TestHost host;
+    const RunOutcome run = RunPiece(*parsed.ctx, host);
+    ASSERT_EQ(run.result, 0) << run.errors;
+    const ProbeResult probe = Probe(Path("very-late-out.mkv"));
+    const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    // The silence goes in steps of 32768 samples (32 frames here) and the frames
+    // of one decoded buffer may follow it before the loop sees the limit; 100 s
+    // of silence would take 782 frames.
+    EXPECT_GE(audio->packets, 20);
+    EXPECT_LT(audio->packets, 60);
+}
+
 }  // namespace
 }  // namespace vidmill::test
