@@ -1,6 +1,7 @@
 // vidmill-batch-bench: converts files with one catalogue profile as a batch of jobs,
 // a given number at a time, the way the task manager runs them: each job composed from
-// the profile, started through the encoder registry and polled until it ends.
+// the profile, started through the encoder registry and polled until it ends (at once
+// when one ends).
 //   vidmill-batch-bench --profiles DIR --profile NAME --output DIR
 //                       [--parallel N] [--threads N|shared] FILE...
 // --threads shared (the default) gives each job the codec threads the task manager
@@ -17,10 +18,12 @@
 #include "media/ProbeMediaInfo.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +142,17 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     vidmill::EncoderRegistry registry(options.inProcess ? vidmill::EncoderFactory(vidmill::MakeEncoder)
                                                         : vidmill::EncoderFactory(vidmill::MakeWorkerEncoder));
+    // As the command-line tool does, the loop looks again at once when a job ends.
+    std::mutex endMutex;
+    std::condition_variable endSignal;
+    int ends = 0;
+    registry.SetJobEndNotice([&] {
+        {
+            std::lock_guard lock(endMutex);
+            ++ends;
+        }
+        endSignal.notify_one();
+    });
     std::vector<Running> running;
     int failed = 0;
     while (!queue.empty() || !running.empty()) {
@@ -157,7 +171,11 @@ int main(int argc, char** argv) {
             }
             running.push_back({id, next.job.sourcePath, next.work, Clock::now()});
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        {
+            std::unique_lock lock(endMutex);
+            endSignal.wait_for(lock, std::chrono::milliseconds(100), [&] { return ends > 0; });
+            ends = 0;
+        }
         for (auto it = running.begin(); it != running.end();) {
             const float progress = registry.FindEncoder(it->id)->GetProgress();
             if (progress >= 0.0f && progress <= 100.0f) {

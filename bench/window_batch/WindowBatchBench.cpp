@@ -29,6 +29,20 @@ struct Options {
     QStringList files;
 };
 
+// The process's resident memory in kB (VmRSS), or -1.
+long ResidentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return -1;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -81,6 +95,7 @@ int main(int argc, char** argv) {
     }
     vidmill::CListWnd& list = *app.MainFrame()->ListWnd();
     QDir().mkpath(options.output);
+    const long before = ResidentKilobytes();
     list.AddPaths(options.files);
     list.StartChecked(options.output);
     // The program's own event loop runs the batch; a light check ends it with the batch.
@@ -98,6 +113,8 @@ int main(int argc, char** argv) {
         completed += task->state == vidmill::kTaskCompleted ? 1 : 0;
     }
     std::printf("%d of %d files converted\n", completed, static_cast<int>(options.files.size()));
+    std::printf("resident memory: %ld kB before the files were added, %ld kB after the batch\n", before,
+                ResidentKilobytes());
     app.ExitInstance(0);
     return completed == static_cast<int>(options.files.size()) ? 0 : 1;
 }
