@@ -129,13 +129,16 @@ bool CFFMpegEncoder::JudgeReach() {
 }
 
 bool CFFMpegEncoder::ClaimPartial(const std::string& partial) {
+    // Recorded before it exists, so that a job ended at any moment (its worker killed)
+    // leaves no file its owner does not know of.
+    files_.AddUnfinished(partial);
     std::error_code error;
     if (!CreateFileExclusively(partial, &error)) {
+        files_.Forget(partial);
         MarkRunning();
         PrintDiagnostic("Cannot create \"%s\": %s\n", partial.c_str(), error.message().c_str());
         return false;
     }
-    files_.AddUnfinished(partial);
     return true;
 }
 

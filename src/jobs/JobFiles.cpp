@@ -54,6 +54,16 @@ void JobFiles::Remove(const std::string& path) {
     Changed();
 }
 
+void JobFiles::Forget(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::erase(files_.unfinished, path) == 0) {
+            return;
+        }
+    }
+    Changed();
+}
+
 void JobFiles::RemoveUnfinished() {
     {
         std::lock_guard lock(mutex_);

@@ -21,7 +21,7 @@ struct JobFileList {
 // the task manager: every member takes the lock.
 class JobFiles {
 public:
-    // Records a file the job has just created (or reserved) and not yet completed.
+    // Records a file the job is about to create (or has reserved) and not yet completed.
     void AddUnfinished(const std::string& path);
     // Renames the unfinished file to its final name, which must be free: a file that
     // appeared there meanwhile is never replaced. True when the output is in place;
@@ -29,6 +29,9 @@ public:
     bool Complete(const std::string& unfinished, const std::string& output, std::string* failure);
     // Deletes the unfinished file, if the job recorded it, and forgets it.
     void Remove(const std::string& path);
+    // Forgets a file recorded ahead of its creation that could not be created; a file of
+    // that name is not the job's and stays.
+    void Forget(const std::string& path);
     // Deletes every unfinished file the job recorded.
     void RemoveUnfinished();
     JobFileList List() const;
