@@ -72,8 +72,14 @@ protected:
         settings.updatever = "5.7.0.0";
     }
 
-    test::TempDir dir;
-    const std::string folder = dir.folder();
+    // The program folder has a parent of its own: the install lock takes the parent, which
+    // must not be the temporary folder that tests running beside this one lock too.
+    test::TempDir root;
+    const std::filesystem::path dir = root / "program";
+    const std::string folder = [this] {
+        std::filesystem::create_directories(dir);
+        return dir.string() + "/";
+    }();
     test::SigningKey key;
     UpdateSettings settings;
     test::QueueUpdateHost host;
