@@ -25,6 +25,46 @@ std::vector<std::string> ListOf(MessageReader& reader) {
     return list;
 }
 
+// A message header over one buffer, with room for one passed descriptor.
+struct Packet {
+    Packet(void* bytes, size_t size) : data{bytes, size} {
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    Packet(const Packet&) = delete;
+    Packet& operator=(const Packet&) = delete;
+
+    iovec data;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr header{};
+};
+
+// Sends one message, with the descriptor unless it is -1; never raises SIGPIPE.
+bool SendPacket(int socket, const std::string& message, int descriptor) {
+    Packet packet(const_cast<char*>(message.data()), message.size());
+    if (descriptor < 0) {
+        packet.header.msg_control = nullptr;
+        packet.header.msg_controllen = 0;
+    } else {
+        cmsghdr* passed = CMSG_FIRSTHDR(&packet.header);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &descriptor, sizeof(int));
+    }
+    while (true) {
+        const ssize_t sent = sendmsg(socket, &packet.header, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<size_t>(sent) == message.size();
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 MessageWriter& MessageWriter::Add(uint32_t value) {
@@ -180,40 +220,10 @@ bool DecodeNumber(MessageReader& reader, uint32_t* number) {
     return reader.Complete();
 }
 
-bool SendMessage(int socket, const std::string& message) {
-    while (true) {
-        const ssize_t sent = send(socket, message.data(), message.size(), MSG_NOSIGNAL);
-        if (sent >= 0) {
-            return static_cast<size_t>(sent) == message.size();
-        }
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-}
+bool SendMessage(int socket, const std::string& message) { return SendPacket(socket, message, -1); }
 
 bool SendMessageWith(int socket, const std::string& message, int descriptor) {
-    iovec data{const_cast<char*>(message.data()), message.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr header{};
-    header.msg_iov = &data;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    cmsghdr* passed = CMSG_FIRSTHDR(&header);
-    passed->cmsg_level = SOL_SOCKET;
-    passed->cmsg_type = SCM_RIGHTS;
-    passed->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(passed), &descriptor, sizeof(int));
-    while (true) {
-        const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
-        if (sent >= 0) {
-            return static_cast<size_t>(sent) == message.size();
-        }
-        if (errno != EINTR) {
-            return false;
-        }
-    }
+    return SendPacket(socket, message, descriptor);
 }
 
 int ReceiveMessage(int socket, std::string* message) {
@@ -229,13 +239,8 @@ int ReceiveMessageWith(int socket, std::string* message, int* descriptor) {
     message->resize(kMaxMessage);
     *descriptor = -1;
     while (true) {
-        iovec data{message->data(), message->size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr header{};
-        header.msg_iov = &data;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
+        Packet packet(message->data(), message->size());
+        msghdr& header = packet.header;
         const ssize_t received = recvmsg(socket, &header, MSG_TRUNC | MSG_CMSG_CLOEXEC);
         for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed != nullptr; passed = CMSG_NXTHDR(&header, passed)) {
             if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS &&
