@@ -51,8 +51,10 @@ protected:
         return id;
     }
 
-    // The job ended as failed, with the reason in its log and nothing unfinished left.
-    void ExpectFailedWith(EncoderRegistry& registry, int id, const std::string& reason) {
+    // The job ended as failed, with the reason in its log and nothing unfinished left of
+    // its output (named stem). Jobs beside it may still be cleaning up their own.
+    void ExpectFailedWith(EncoderRegistry& registry, int id, const std::string& reason,
+                          const std::string& stem = "victim") {
         CEncoder& encoder = *registry.FindEncoder(id);
         ASSERT_TRUE(WaitForEnd(encoder));
         EXPECT_EQ(encoder.State(), kEncoderFailed);
@@ -61,7 +63,7 @@ protected:
         EXPECT_TRUE(encoder.Files().unfinished.empty());
         for (const auto& entry : fs::directory_iterator(dir_.path())) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.find("victim") == std::string::npos || name.find(".partial") == std::string::npos)
+            EXPECT_TRUE(name.rfind("." + stem, 0) != 0 || name.find(".partial") == std::string::npos)
                 << name << " was left";
         }
     }
@@ -212,8 +214,8 @@ TEST_F(WorkerEncoderTest, ALauncherThatDiesFailsItsJobsAndIsReplaced) {
     const pid_t launcher = ParentProcess(worker);
     ASSERT_GT(launcher, 1);
     ASSERT_EQ(kill(launcher, SIGKILL), 0);
-    ExpectFailedWith(registry, first, "the converter stopped unexpectedly");
-    ExpectFailedWith(registry, second, "the converter stopped unexpectedly");
+    ExpectFailedWith(registry, first, "the converter stopped unexpectedly", "victim-1");
+    ExpectFailedWith(registry, second, "the converter stopped unexpectedly", "victim-2");
     EXPECT_TRUE(WaitUntilGone({worker}));
     const int next = Start(registry, Clips().clip, Path("next.avi"));
     ExpectCompleted(registry, next, Path("next.avi"));

@@ -13,12 +13,16 @@ TempDir::TempDir() {
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }
-    path_ = pattern;
+    // The folder sits in a folder of its own, so what a test puts beside it (an update's
+    // stage folder) goes with it, and a lock on its parent is never another test's.
+    root_ = pattern;
+    path_ = root_ / "folder";
+    std::filesystem::create_directory(path_);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(root_, ec);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) {

@@ -5,8 +5,8 @@
 
 namespace vidmill::test {
 
-// A fresh folder under the system temporary folder, removed with everything in
-// it when the object goes away.
+// A fresh folder under the system temporary folder, alone in a parent of its own,
+// removed with everything in it (and beside it) when the object goes away.
 class TempDir {
 public:
     TempDir();
@@ -20,6 +20,7 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
+    std::filesystem::path root_;
     std::filesystem::path path_;
 };
 
