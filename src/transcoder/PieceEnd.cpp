@@ -42,6 +42,13 @@ void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
                 ProcessPacket(ctx, host, static_cast<int>(i), nullptr);
             }
         }
+        ReportOutputProgress(ctx, host);
+        if (ctx.picture_beyond_time_limit && !ctx.shortest_input_ended) {
+            // The pictures drained passed the time limit: the input ended while the
+            // decoders held what lies beyond it, and the next piece starts there.
+            ctx.input_finished = 0;
+            ctx.elapsed_seconds += static_cast<double>(ctx.recording_time) / av::kTimeBase;
+        }
     } else if (ctx.stop.load() == 0) {
         // A piece cut by its time or size limit: the pictures and samples the
         // encoders still hold are inside the piece, so they are written too

@@ -71,6 +71,13 @@ struct TranscodeContext : JobOptions {
     av::PacketPtr copy_packet;  // stream copy and subtitle packets
     // Frame count of the first output stream, kept until the host has it.
     int64_t first_stream_frames = 0;
+    // A picture was left out because it lies beyond the piece's time limit. The
+    // decoders hold pictures read ahead (one per thread), so the input can end
+    // while the outputs are still short of the limit and the pictures drained
+    // at the end pass it: the source then goes on after this piece.
+    bool picture_beyond_time_limit = false;
+    // The loop ended because an input ended with -shortest.
+    bool shortest_input_ended = false;
 };
 
 }  // namespace vidmill

@@ -145,7 +145,39 @@ void NoteSourceTime(SourceReach& reach, const InputStreamState& ist, const AVPac
     reach.end = std::max(reach.end, end);
 }
 
+// An input ended with -shortest: the piece ends where that input's streams end.
+// The other inputs' decoders still hold pictures and sound read ahead, which the
+// drain at the end would otherwise write past that point.
+void EndAtInput(TranscodeContext& ctx, int file) {
+    int64_t end = av::kNoPts;
+    for (const InputStreamState& ist : ctx.input_streams) {
+        if (ist.file_index == file && !ist.discard && ist.next_pts != av::kNoPts) {
+            end = std::max(end, ist.next_pts);
+        }
+    }
+    ctx.shortest_input_ended = true;
+    if (end == av::kNoPts || end - ctx.start_time >= ctx.recording_time) {
+        return;
+    }
+    ctx.recording_time = std::max<int64_t>(end - ctx.start_time, 0);
+    for (OutputStreamState& ost : ctx.output_streams) {
+        if (ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+            ost.sample_limit = av_rescale_rnd(ctx.recording_time, ost.encoder->sample_rate, av::kTimeBase, AV_ROUND_UP);
+        }
+    }
+}
+
 }  // namespace
+
+void ReportOutputProgress(const TranscodeContext& ctx, ITranscodeHost& host) {
+    double smallest = std::numeric_limits<double>::max();
+    for (const OutputStreamState& ost : ctx.output_streams) {
+        smallest = std::min(smallest, OutputTime(ctx, ost));
+    }
+    if (smallest != std::numeric_limits<double>::max()) {
+        ReportProgress(ctx, host, smallest);
+    }
+}
 
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
     AVPacket* packet = ctx.read_packet.get();
@@ -198,6 +230,7 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
         if (read < 0) {
             state.ended = true;
             if (ctx.shortest != 0) {
+                EndAtInput(ctx, choice.file);
                 ctx.input_finished = 1;  // the shortest input ended: so does the job
                 break;
             }
@@ -242,6 +275,8 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
     ctx.timer_start = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
+    ctx.picture_beyond_time_limit = false;
+    ctx.shortest_input_ended = false;
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

@@ -39,6 +39,8 @@ AVFrame* ShapePicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamS
 
 // The main loop; sets ctx.input_finished when the inputs are exhausted.
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
+// Reports progress from the output time the slowest output stream has reached.
+void ReportOutputProgress(const TranscodeContext& ctx, ITranscodeHost& host);
 
 // Processes one packet of an input stream; a null packet drains its decoder
 // and the encoders it feeds. Returns a negative code when decoding failed.

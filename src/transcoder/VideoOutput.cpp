@@ -71,10 +71,13 @@ bool WriteCopies(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState&
         out->quality = enc->global_quality;
     }
     for (int64_t i = 0; i < copies; ++i) {
-        if (ost.frame_number >= ctx.max_video_frames ||
-            (ctx.recording_time != std::numeric_limits<int64_t>::max() &&
-             av_compare_ts(ost.sync_opts, enc->time_base, ctx.recording_time, av::kTimeBaseQ) >= 0)) {
-            return false;  // beyond the piece's limits
+        if (ost.frame_number >= ctx.max_video_frames) {
+            return false;  // beyond the piece's picture limit
+        }
+        if (ctx.recording_time != std::numeric_limits<int64_t>::max() &&
+            av_compare_ts(ost.sync_opts, enc->time_base, ctx.recording_time, av::kTimeBaseQ) >= 0) {
+            ctx.picture_beyond_time_limit = true;
+            return false;  // beyond the piece's time limit
         }
         out->pts = ost.sync_opts;
         EncodeAndWrite(ctx, host, ost, out);

@@ -13,14 +13,18 @@ namespace {
 class PieceTest : public TranscoderTest {
 protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // Cuts a 2.4 s clip into pieces of 1 s and checks each piece.
+    void CutPiecesByTime(const std::string& input_options);
 
     // Prepares the next piece of a split job into ctx, which carries the
     // split state, and seeks the input to where the last piece ended, as the
     // FFmpeg encoder does.
+    // input_options come before -i (the decoders' thread count, say).
     int PreparePiece(TranscodeContext& ctx, const std::string& options, const std::string& output,
-                     const std::string& input = Clips().pal_mp4) {
+                     const std::string& input = Clips().pal_mp4, const std::string& input_options = "") {
         ::testing::internal::CaptureStderr();
-        const int result = PrepareTranscode(staging_, "vidmill -y -i \"" + input + "\" " + options + " " + Out(output), ctx);
+        const int result = PrepareTranscode(
+            staging_, "vidmill -y " + input_options + "-i \"" + input + "\" " + options + " " + Out(output), ctx);
         ::testing::internal::GetCapturedStderr();
         if (result != 0) {
             return result;
@@ -38,7 +42,16 @@ protected:
 TEST_F(PieceTest, TimeLimitCutsPiecesThatFollowEachOtherExactly) {
     // 2.4 s with a single key frame: every piece after the first decodes from
     // the start and drops what the earlier pieces hold. Pieces of 1 s: 1 s,
-    // 1 s and the last 0.4 s, which ends with the input.
+    // 1 s and the last 0.4 s, which ends with the input. With one decoder thread
+    // and with 16, whose decoder holds 15 pictures read ahead: the input then ends
+    // during the second piece while its last pictures are still in the decoder.
+    for (const char* decoder_threads : {"-threads 1 ", "-threads 16 "}) {
+        SCOPED_TRACE(decoder_threads);
+        CutPiecesByTime(decoder_threads);
+    }
+}
+
+void PieceTest::CutPiecesByTime(const std::string& input_options) {
     ClipSpec spec;
     spec.seconds = 2.4;
     spec.gop = 0;
@@ -57,7 +70,7 @@ TEST_F(PieceTest, TimeLimitCutsPiecesThatFollowEachOtherExactly) {
     Picture last_of_previous;
     double piece_start = 0.0;
     for (const auto& piece : pieces) {
-        ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec rawvideo -acodec pcm_s16le", piece.name, input), 0);
+        ASSERT_EQ(PreparePiece(ctx, "-t 1 -vcodec rawvideo -acodec pcm_s16le", piece.name, input, input_options), 0);
         const RunOutcome run = RunPiece(ctx, host);
         ASSERT_EQ(run.result, 0) << run.errors;
         EXPECT_EQ(ctx.input_finished, piece.finished) << piece.name;

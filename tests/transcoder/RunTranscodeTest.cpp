@@ -219,8 +219,9 @@ TEST_F(RunTranscodeTest, DiscTargetsCarryTheEncodersBufferModel) {
 
 TEST_F(RunTranscodeTest, ShortestEndsTheJobWithTheShortestInput) {
     // Video from the 2 s clip, audio from the 1 s tone: the job ends when the
-    // tone does, as finished (the encoder's piece loop then stops).
-    ParseOutcome parsed = PrepareText("vidmill -y -i \"" + Clips().pal_mp4 + "\" -i \"" + Clips().audio_wav +
+    // tone does, as finished (the encoder's piece loop then stops). The video
+    // decoder's 16 threads hold pictures read past the tone's end.
+    ParseOutcome parsed = PrepareText("vidmill -y -threads 16 -i \"" + Clips().pal_mp4 + "\" -i \"" + Clips().audio_wav +
                                       "\" -map 0:0 -map 1:0 -shortest -vcodec mpeg4 -acodec pcm_s16le " +
                                       Out("shortest.avi"));
     ASSERT_EQ(parsed.result, 0) << parsed.errors;
