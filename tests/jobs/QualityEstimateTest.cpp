@@ -71,8 +71,11 @@ TEST_P(QualityEstimateTest, ModelMatchesRealOutputsWithinAFactorOfTwo) {
         ConvertSetting chosen = profile;
         ASSERT_TRUE(SetListParameterByIndex(chosen, "vb", run.level));
         SetParameterByKey(chosen, "s", "0x0");
+        // x265 sizes its frames by how far its frame threads have got, so on a busy
+        // machine the same request can come out at another size: one thread here.
+        const std::string oneThread = Value(profile, "vcodec") == "libx265" ? " -x265-params pools=1:frame-threads=1" : "";
         const std::string options =
-            ApplyLetterbox(ComposeOptions(chosen), 1, run.width, run.height) + " -an";
+            ApplyLetterbox(ComposeOptions(chosen), 1, run.width, run.height) + " -an" + oneThread;
         const std::string output = Path("q" + std::to_string(run.width) + "_" + std::to_string(run.level) + "." +
                                         profile.extname);
         CEncoder& encoder = ConvertJob(registry, MakeJob(NaturalClip(run.width, run.height), output, options));
