@@ -34,7 +34,9 @@ TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
     ClipSpec spec;
     spec.width = 640;
     spec.height = 480;
-    spec.seconds = 20.0;
+    // Long enough that the first job is still converting when the second one starts
+    // writing, however fast the machine is.
+    spec.seconds = 60.0;
     ASSERT_TRUE(GenerateClip(work / "a.mp4", spec));
     fs::copy_file(work / "a.mp4", work / "b.mp4");
     std::vector<pid_t> workers;
@@ -63,7 +65,7 @@ TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
         const ProbeResult probe = Probe(entry.path().string());
         ASSERT_TRUE(probe.opened) << name;
         ASSERT_NE(probe.Find(AVMEDIA_TYPE_VIDEO), nullptr) << name;
-        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 20.0, 0.2) << name;
+        EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_VIDEO)->duration, 60.0, 0.2) << name;
     }
 }
 
