@@ -150,6 +150,14 @@ void EncodeFromFifo(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamSta
             return;
         }
         count = std::min(count, waiting);  // a short last frame; the library pads it when it must
+        if (last && ost.sample_limit != std::numeric_limits<int64_t>::max()) {
+            // A piece whose end was brought forward (a size cut, -shortest) ends its
+            // sound there too: what lies beyond waits in the queue and goes with it.
+            count = static_cast<int>(std::min<int64_t>(count, ost.sample_limit - ost.sync_opts));
+            if (count <= 0) {
+                return;
+            }
+        }
         AVFrame* frame = FrameFor(ctx, host, ost, count);
         if (av_audio_fifo_read(ost.fifo.get(), reinterpret_cast<void**>(frame->data), count) < count) {
             AbortTranscode(ctx, host, "Audio encoding failed\n");

@@ -67,7 +67,11 @@ std::string OpenEncoder(TranscodeContext& ctx, OutputStreamState& ost) {
     return {};
 }
 
-std::string OpenDecoder(InputStreamState& ist) {
+// sliced_only: decode pictures with slice threads alone. A frame-threaded decoder
+// holds a picture per thread read ahead of the sound beside it, and a piece cut
+// by size waits for those pictures to end where its sound ends: more than the
+// size check can foresee well.
+std::string OpenDecoder(InputStreamState& ist, bool sliced_only) {
     const AVCodec* codec = ist.decoder_codec != nullptr ? ist.decoder_codec
                                                         : avcodec_find_decoder(ist.stream->codecpar->codec_id);
     const std::string where = StreamText(ist.file_index, ist.stream_index);
@@ -76,6 +80,9 @@ std::string OpenDecoder(InputStreamState& ist) {
                where;
     }
     ist.decoder_codec = codec;
+    if (sliced_only && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+        ist.decoder->thread_type = FF_THREAD_SLICE;
+    }
     if (av::OpenCodecContext(ist.decoder, codec, nullptr) < 0) {
         return "Error while opening codec for input stream " + where;
     }
@@ -167,7 +174,7 @@ std::string PassSubtitleHeader(TranscodeContext& ctx, OutputStreamState& ost) {
         return {};
     }
     if (avcodec_is_open(ist.decoder) == 0) {
-        std::string refusal = OpenDecoder(ist);
+        std::string refusal = OpenDecoder(ist, ctx.limit_filesize > 0);
         if (!refusal.empty()) {
             return refusal;
         }
@@ -201,7 +208,7 @@ std::string OpenEverything(TranscodeContext& ctx) {
     // Decoders of the used streams; every input stream starts afresh.
     for (InputStreamState& ist : ctx.input_streams) {
         if (ist.decoding_needed && avcodec_is_open(ist.decoder) == 0) {
-            std::string refusal = OpenDecoder(ist);
+            std::string refusal = OpenDecoder(ist, ctx.limit_filesize > 0);
             if (!refusal.empty()) {
                 return refusal;
             }

@@ -50,9 +50,10 @@ void EndPiece(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.elapsed_seconds += static_cast<double>(ctx.recording_time) / av::kTimeBase;
         }
     } else if (ctx.stop.load() == 0) {
-        // A piece cut by its time or size limit: the pictures and samples the
-        // encoders still hold are inside the piece, so they are written too
-        // (the next piece starts after them). A stop drains nothing.
+        // A piece cut by its time limit (a size cut becomes one): the pictures and
+        // samples the encoders still hold are inside the piece, so they are written
+        // too (the next piece starts after them); what the decoders hold lies beyond
+        // the limit and goes with them. A stop drains nothing.
         for (OutputStreamState& ost : ctx.output_streams) {
             DrainEncoder(ctx, host, ost);
         }

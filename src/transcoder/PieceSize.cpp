@@ -1,7 +1,12 @@
 #include "transcoder/PieceSize.h"
 
+#include "av/AvError.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vidmill {
 namespace {
@@ -58,7 +63,63 @@ constexpr int64_t kFewPictures = 8;
 
 int64_t Average(int64_t bytes, int64_t count) { return count > 0 ? bytes / count : 0; }
 
-StreamCoded CodedOf(const OutputStreamState& ost) {
+// How far the stream has taken the source, in seconds of output time: pictures
+// handed to the encoder, samples in the encoder and its queue, packets copied.
+double TakenSeconds(const TranscodeContext& ctx, const OutputStreamState& ost) {
+    if (!ost.encoding_needed) {
+        return ost.output_time;
+    }
+    const AVCodecContext* enc = ost.encoder;
+    if (enc->codec_type == AVMEDIA_TYPE_AUDIO && enc->sample_rate > 0) {
+        const int64_t samples = ost.sync_opts + (ost.fifo ? av_audio_fifo_size(ost.fifo.get()) : 0);
+        return static_cast<double>(samples) / enc->sample_rate;
+    }
+    if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+        return static_cast<double>(ost.sync_opts) * av_q2d(enc->time_base);
+    }
+    const InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
+    return static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+}
+
+// Where a cut made now ends the piece, in seconds of output time: where the
+// stream that has got furthest is, on a picture's end (a cut inside a picture's
+// slot would have the next piece fill that slot again). The others catch up to
+// it, so that the next piece starts where all of them end: a decoder holds
+// pictures read ahead (one per frame thread) while the sound read beside them is
+// taken already.
+double CutSeconds(const TranscodeContext& ctx) {
+    double taken = 0.0;
+    const AVCodecContext* pictures = nullptr;
+    for (const OutputStreamState& ost : ctx.output_streams) {
+        taken = std::max(taken, TakenSeconds(ctx, ost));
+        if (pictures == nullptr && ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            pictures = ost.encoder;
+        }
+    }
+    if (pictures != nullptr && pictures->time_base.num > 0 && pictures->time_base.den > 0) {
+        const double slot = av_q2d(pictures->time_base);
+        taken = std::ceil(taken / slot - 1e-6) * slot;
+    }
+    return taken;
+}
+
+// Frames (video) or samples (audio) the stream takes on to reach the cut time.
+int64_t CatchUp(const TranscodeContext& ctx, const OutputStreamState& ost, double cut) {
+    if (!ost.encoding_needed) {
+        return 0;
+    }
+    const double behind = std::max(0.0, cut - TakenSeconds(ctx, ost));
+    const AVCodecContext* enc = ost.encoder;
+    if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
+        return std::llround(behind * enc->sample_rate);
+    }
+    if (enc->codec_type == AVMEDIA_TYPE_VIDEO && enc->time_base.num > 0) {
+        return std::llround(std::ceil(behind / av_q2d(enc->time_base) - 1e-6));
+    }
+    return 0;
+}
+
+StreamCoded CodedOf(const TranscodeContext& ctx, const OutputStreamState& ost, double cut) {
     StreamCoded coded;
     coded.bytes = ost.muxed_bytes;
     coded.packets = ost.muxed_packets;
@@ -69,14 +130,14 @@ StreamCoded CodedOf(const OutputStreamState& ost) {
     const AVCodecContext* enc = ost.encoder;
     if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
         // Sound goes in and comes out in frames of different lengths: count samples.
-        const int64_t held = std::max<int64_t>(0, ost.sync_opts - ost.encoded_samples);
+        const int64_t held = std::max<int64_t>(0, ost.sync_opts - ost.encoded_samples) + CatchUp(ctx, ost, cut);
         coded.held_bytes = held * ost.muxed_bytes / std::max<int64_t>(1, ost.encoded_samples);
         coded.held = held * ost.muxed_packets / std::max<int64_t>(1, ost.encoded_samples);
         coded.known = held == 0 || ost.encoded_samples > 0;
         coded.step = 2 * Average(ost.muxed_bytes, ost.muxed_packets);
         return coded;
     }
-    const int64_t held = std::max<int64_t>(0, ost.frame_number - ost.encoded_packets);
+    const int64_t held = std::max<int64_t>(0, ost.frame_number - ost.encoded_packets) + CatchUp(ctx, ost, cut);
     const AVCodecDescriptor* codec = avcodec_descriptor_get(enc->codec_id);
     if (enc->codec_type != AVMEDIA_TYPE_VIDEO || (codec != nullptr && (codec->props & AV_CODEC_PROP_INTRA_ONLY) != 0)) {
         const int64_t typical = Average(ost.muxed_bytes, ost.muxed_packets);
@@ -103,8 +164,9 @@ StreamCoded CodedOf(const OutputStreamState& ost) {
 }
 
 bool HeldFramesKnown(const TranscodeContext& ctx) {
+    const double cut = CutSeconds(ctx);
     return std::all_of(ctx.output_streams.begin(), ctx.output_streams.end(),
-                       [](const OutputStreamState& ost) { return ost.file_index != 0 || CodedOf(ost).known; });
+                       [&ctx, cut](const OutputStreamState& ost) { return ost.file_index != 0 || CodedOf(ctx, ost, cut).known; });
 }
 
 }  // namespace
@@ -115,13 +177,14 @@ int64_t ProjectedPieceSize(const TranscodeContext& ctx) {
     }
     const AVFormatContext* oc = ctx.output_files.front().container.get();
     const ContainerCost cost = CostOf(oc->oformat);
+    const double cut = CutSeconds(ctx);
     int64_t coded_bytes = 0;
     int64_t packets = 0;
     for (const OutputStreamState& ost : ctx.output_streams) {
         if (ost.file_index != 0) {
             continue;
         }
-        const StreamCoded coded = CodedOf(ost);
+        const StreamCoded coded = CodedOf(ctx, ost, cut);
         coded_bytes += coded.bytes + coded.held_bytes;
         packets += coded.packets + coded.held;
     }
@@ -134,14 +197,17 @@ int64_t ProjectedPieceSize(const TranscodeContext& ctx) {
 }
 
 int64_t PieceSizeStep(const TranscodeContext& ctx) {
+    const double cut = CutSeconds(ctx);
     int64_t step = 0;
     for (const OutputStreamState& ost : ctx.output_streams) {
         if (ost.file_index == 0) {
-            step = std::max(step, CodedOf(ost).step);
+            step = std::max(step, CodedOf(ctx, ost, cut).step);
         }
     }
     return step;
 }
+
+int64_t PieceCutTime(const TranscodeContext& ctx) { return std::llround(CutSeconds(ctx) * av::kTimeBase); }
 
 bool PieceSizeReached(const TranscodeContext& ctx) {
     if (ctx.limit_filesize <= 0 || ctx.output_files.empty()) {

@@ -78,6 +78,8 @@ struct TranscodeContext : JobOptions {
     bool picture_beyond_time_limit = false;
     // The loop ended because an input ended with -shortest.
     bool shortest_input_ended = false;
+    // The loop ended because the piece reached its size limit.
+    bool piece_size_reached = false;
 };
 
 }  // namespace vidmill

@@ -145,6 +145,20 @@ void NoteSourceTime(SourceReach& reach, const InputStreamState& ist, const AVPac
     reach.end = std::max(reach.end, end);
 }
 
+// Ends the piece at time (microseconds of output time): each stream stops there,
+// as at a time limit.
+void LimitPieceTime(TranscodeContext& ctx, int64_t time) {
+    if (time >= ctx.recording_time) {
+        return;
+    }
+    ctx.recording_time = std::max<int64_t>(time, 0);
+    for (OutputStreamState& ost : ctx.output_streams) {
+        if (ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+            ost.sample_limit = av_rescale_rnd(ctx.recording_time, ost.encoder->sample_rate, av::kTimeBase, AV_ROUND_UP);
+        }
+    }
+}
+
 // An input ended with -shortest: the piece ends where that input's streams end.
 // The other inputs' decoders still hold pictures and sound read ahead, which the
 // drain at the end would otherwise write past that point.
@@ -156,14 +170,8 @@ void EndAtInput(TranscodeContext& ctx, int file) {
         }
     }
     ctx.shortest_input_ended = true;
-    if (end == av::kNoPts || end - ctx.start_time >= ctx.recording_time) {
-        return;
-    }
-    ctx.recording_time = std::max<int64_t>(end - ctx.start_time, 0);
-    for (OutputStreamState& ost : ctx.output_streams) {
-        if (ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
-            ost.sample_limit = av_rescale_rnd(ctx.recording_time, ost.encoder->sample_rate, av::kTimeBase, AV_ROUND_UP);
-        }
+    if (end != av::kNoPts) {
+        LimitPieceTime(ctx, end - ctx.start_time);
     }
 }
 
@@ -214,10 +222,12 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             ctx.elapsed_seconds += limit;
             break;
         }
-        // The piece's size limit, on the first output's size once it is cut.
-        if (PieceSizeReached(ctx)) {
-            ctx.elapsed_seconds += choice.time;
-            break;
+        // The piece's size limit, on the first output's size once it is cut: the
+        // piece then ends as at a time limit, where its streams have all got to.
+        if (!ctx.piece_size_reached && PieceSizeReached(ctx)) {
+            ctx.piece_size_reached = true;
+            LimitPieceTime(ctx, PieceCutTime(ctx));
+            continue;
         }
 
         InputFile& input = ctx.input_files[static_cast<size_t>(choice.file)];
@@ -277,6 +287,7 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
                           .count();
     ctx.picture_beyond_time_limit = false;
     ctx.shortest_input_ended = false;
+    ctx.piece_size_reached = false;
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

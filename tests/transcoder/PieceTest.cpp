@@ -117,6 +117,52 @@ TEST_F(PieceTest, SizeLimitEndsThePieceBeforeTheFileIsBeyondIt) {
     EXPECT_NEAR(static_cast<double>(probe.Find(AVMEDIA_TYPE_VIDEO)->packets), ctx.elapsed_seconds * 25.0, 1.5);
 }
 
+TEST_F(PieceTest, SizeCutPiecesFollowEachOtherExactly) {
+    // A 4 s clip with sound cut by size into pieces of about a second: the pieces'
+    // pictures are the source's, each once, and their sound adds up to the
+    // source's, with each piece's sound as long as its pictures. A cut ends every
+    // stream where the one that has got furthest is: the sound comes in packets of
+    // its own length, and a frame-threaded decoder (16 threads) would hold 15
+    // pictures read ahead of the sound beside them.
+    ClipSpec spec;
+    spec.seconds = 4.0;
+    spec.audio_codec = "pcm_s16le";
+    const std::string input = Path("four.mkv");
+    ASSERT_TRUE(GenerateClip(input, spec));
+    const std::vector<Picture> source = DecodePictures(input);
+    ASSERT_EQ(source.size(), 100u);
+    for (const char* decoder_threads : {"-threads 1 ", "-threads 16 "}) {
+        SCOPED_TRACE(decoder_threads);
+        TranscodeContext ctx;
+        TestHost host;
+        size_t next_picture = 0;
+        int pieces = 0;
+        double sound = 0.0;
+        while (ctx.input_finished == 0) {
+            ASSERT_LT(++pieces, 10);
+            const std::string name = std::string(decoder_threads).substr(9, 2) + "-" + std::to_string(pieces) + ".avi";
+            ASSERT_EQ(PreparePiece(ctx, "-fs 800000 -vcodec rawvideo -acodec pcm_s16le", name, input, decoder_threads), 0);
+            ASSERT_EQ(RunPiece(ctx, host).result, 0);
+            EXPECT_LE(std::filesystem::file_size(Path(name)), 800000u) << name;
+            const ProbeResult probe = Probe(Path(name));
+            ASSERT_TRUE(probe.opened) << name;
+            const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+            const StreamInfo* audio = probe.Find(AVMEDIA_TYPE_AUDIO);
+            ASSERT_TRUE(video != nullptr && audio != nullptr) << name;
+            EXPECT_NEAR(audio->duration, video->duration, 0.001) << name;
+            sound += audio->duration;
+            for (const Picture& picture : DecodePictures(Path(name))) {
+                ASSERT_LT(next_picture, source.size()) << name;
+                ASSERT_EQ(picture.luma, source[next_picture].luma) << name << " picture " << next_picture;
+                ++next_picture;
+            }
+        }
+        EXPECT_GE(pieces, 4);
+        EXPECT_EQ(next_picture, source.size());
+        EXPECT_NEAR(sound, 4.0, 0.001);
+    }
+}
+
 TEST_F(PieceTest, PauseConsumesNothingAndResumeContinuesWhereItStopped) {
     TranscodeContext ctx;
     TestHost host;
