@@ -21,8 +21,9 @@ struct ProbeProgress {
 // huge file, a named pipe nobody writes to) holds up no caller; the folders among the
 // paths given are expanded there too (recursively, as CollectFiles does). The owner
 // takes the results in the order the files were given, whichever thread finished first.
-// One owner thread calls the members; the notice runs on a worker thread whenever
-// something new can be taken, and never once the queue is cancelled.
+// One owner thread calls the members; the notice runs on a worker thread (the owner's
+// when no thread could be started) whenever something new can be taken, and never once
+// the queue is cancelled.
 class ProbeQueue {
 public:
     // threads: how many files are probed at once (at least one).

@@ -89,7 +89,8 @@ void AddingFiles::ShowProgress(const ProbeProgress& progress) {
     progress_->setLabelText(label);
     // Until the folders are listed the count is not known: the bar then shows activity.
     progress_->setMaximum(progress.files);
-    // With the dialog shown this lets the window process its events (a cancel too).
+    // Once the dialog is shown, setting the value also processes events: TakeResults may
+    // be called again inside it.
     progress_->setValue(progress.taken);
 }
 

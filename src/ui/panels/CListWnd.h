@@ -73,8 +73,6 @@ public:
     // the end. The number of rows added. Paths given while files are being added are
     // added after them, by that adding (0 here).
     int AddPaths(const QStringList& paths);
-    // Adds the row of a probed file; false (with the reason) when it gave no task.
-    bool AddFileRow(ProbedSource source, QString* reason = nullptr);
 
     // Keeps the list in the file from now on: first brings back the tasks it holds
     // (completed ones unchecked, those that were running or waiting as interrupted and
@@ -152,6 +150,8 @@ protected:
 
 private:
     VideoTask* TaskOfRow(int row) const;
+    // Adds the row of a probed file; false (with the reason) when it gave no task.
+    bool AddFileRow(ProbedSource source, QString* reason);
     // Adds the row of a task of the task manager, checked or not; a row checked with
     // selectChecked is selected as well, as a check by the user selects it.
     void AddTaskRow(const VideoTask& task, bool checked, bool selectChecked);
