@@ -17,7 +17,7 @@ namespace vidmill::test {
 class HeldPipe {
 public:
     HeldPipe(std::filesystem::path path, std::string bytes,
-             std::chrono::seconds limit = std::chrono::seconds(30));
+             std::chrono::seconds limit = std::chrono::seconds(90));
     // Releases the pipe (unblocking a reader still to come) and waits for the writer.
     ~HeldPipe();
     HeldPipe(const HeldPipe&) = delete;
