@@ -1,8 +1,9 @@
 // vidmill-window-batch-bench: converts files through the window program's task list as a
 // user does (files added, Start), in a copy of the built program folder whose settings
 // choose the profile and the task limit, and returns when the batch has ended. Run it
-// offscreen (QT_QPA_PLATFORM=offscreen) and time the whole process.
-// Usage: vidmill-window-batch-bench --profile NAME --max-tasks N --output DIR FILE...
+// offscreen (QT_QPA_PLATFORM=offscreen) and time the whole process. With --add-only it
+// adds the files (folders expanded), prints how long that took and ends there.
+// Usage: vidmill-window-batch-bench --profile NAME --max-tasks N --output DIR [--add-only] FILE...
 #include "app/CVidmillApp.h"
 #include "app/ProgramFolder.h"
 #include "frame/CMainFrame.h"
@@ -10,6 +11,7 @@
 #include "panels/CListWnd.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QStringList>
@@ -27,6 +29,7 @@ struct Options {
     int maxTasks = 2;
     QString output;
     QStringList files;
+    bool addOnly = false;
 };
 
 // The process's resident memory in kB (VmRSS), or -1.
@@ -52,6 +55,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.maxTasks = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--output") == 0 && hasValue) {
             options.output = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--add-only") == 0) {
+            options.addOnly = true;
         } else {
             options.files << QString::fromLocal8Bit(argv[i]);
         }
@@ -64,7 +69,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --profile NAME --max-tasks N --output DIR FILE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --profile NAME --max-tasks N --output DIR [--add-only] FILE...\n", argv[0]);
         return 2;
     }
     QTemporaryDir folder;
@@ -96,7 +101,14 @@ int main(int argc, char** argv) {
     vidmill::CListWnd& list = *app.MainFrame()->ListWnd();
     QDir().mkpath(options.output);
     const long before = ResidentKilobytes();
-    list.AddPaths(options.files);
+    QElapsedTimer adding;
+    adding.start();
+    const int added = list.AddPaths(options.files);
+    if (options.addOnly) {
+        std::printf("%d rows added in %lld ms\n", added, static_cast<long long>(adding.elapsed()));
+        app.ExitInstance(0);
+        return added > 0 ? 0 : 1;
+    }
     list.StartChecked(options.output);
     // The program's own event loop runs the batch; a light check ends it with the batch.
     QEventLoop loop;

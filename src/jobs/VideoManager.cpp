@@ -35,20 +35,28 @@ CVideoManager::CVideoManager(EncoderRegistry& registry, const AppSettings& setti
 
 int CVideoManager::AddTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
                            std::string* reason) {
-    auto task = std::make_unique<VideoTask>();
-    if (ProbeMediaInfo(path, task->media, reason) != 0) {
+    return AddProbedTask(name, ProbeSource(path), profile, reason);
+}
+
+int CVideoManager::AddProbedTask(const std::string& name, ProbedSource source, const ConvertSetting& profile,
+                                 std::string* reason) {
+    if (!source.probed) {
+        if (reason != nullptr) {
+            *reason = std::move(source.reason);
+        }
         return 0;
     }
+    auto task = std::make_unique<VideoTask>();
     task->id = ++lastId_;
     task->name = name;
-    task->path = path;
+    task->path = std::move(source.path);
+    task->media = std::move(source.media);
     task->profile = profile;
     task->durationText = FormatDuration(static_cast<int>(task->media.duration / 1000000.0));
-    task->job.sourcePath = path;
+    task->job.sourcePath = task->path;
     task->state = kTaskReady;
-    const SourceStamp stamp = StampOf(path);
-    task->sourceSize = stamp.size;
-    task->sourceModified = stamp.modified;
+    task->sourceSize = source.stamp.size;
+    task->sourceModified = source.stamp.modified;
     tasks_.push_back(std::move(task));
     NoteChange();
     return lastId_;
@@ -73,16 +81,18 @@ int CVideoManager::RestoreTask(VideoTask task) {
 
 int CVideoManager::AddConvertibleTask(const std::string& name, const std::string& path,
                                       const ConvertSetting& profile, std::string* reason) {
-    const int id = AddTask(name, path, profile, reason);
-    const VideoTask* task = FindTask(id);
-    if (task != nullptr && task->media.hasVideo == 0 && task->media.hasAudio == 0) {
-        RemoveTask(id);
+    return AddConvertibleTask(name, ProbeSource(path), profile, reason);
+}
+
+int CVideoManager::AddConvertibleTask(const std::string& name, ProbedSource source, const ConvertSetting& profile,
+                                      std::string* reason) {
+    if (source.probed && source.media.hasVideo == 0 && source.media.hasAudio == 0) {
         if (reason != nullptr) {
             *reason = "no audio or video stream";
         }
         return 0;
     }
-    return id;
+    return AddProbedTask(name, std::move(source), profile, reason);
 }
 
 VideoTask* CVideoManager::FindTask(int id) {

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "jobs/EncoderRegistry.h"
+#include "jobs/ProbedSource.h"
 #include "jobs/VideoTask.h"
 
 #include <functional>
@@ -35,6 +36,11 @@ public:
     // AddTask for the front ends: a file that probes but holds neither audio nor video
     // could only fail, so it gives no task either (0, "no audio or video stream").
     int AddConvertibleTask(const std::string& name, const std::string& path, const ConvertSetting& profile,
+                           std::string* reason = nullptr);
+    // AddTask and AddConvertibleTask for a file probed beforehand (on another thread).
+    int AddProbedTask(const std::string& name, ProbedSource source, const ConvertSetting& profile,
+                      std::string* reason = nullptr);
+    int AddConvertibleTask(const std::string& name, ProbedSource source, const ConvertSetting& profile,
                            std::string* reason = nullptr);
     // Appends a task kept from an earlier run as it was saved, without probing: one
     // that was running or waiting then is stopped and marked interrupted (its start

@@ -142,8 +142,8 @@ double StreamFrameRate(const AVStream& stream, const AVCodecContext* decoder) {
     return -1.0;
 }
 
-int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason) {
-    const av::InputFormatPtr container = OpenMediaFile(path, reason);
+int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason, const std::atomic<bool>* stop) {
+    const av::InputFormatPtr container = OpenMediaFile(path, reason, stop);
     if (!container) {
         return -1;
     }

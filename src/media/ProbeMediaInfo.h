@@ -3,6 +3,7 @@
 #include "av/FFmpeg.h"
 #include "media/MediaInfo.h"
 
+#include <atomic>
 #include <string>
 
 namespace vidmill {
@@ -10,8 +11,10 @@ namespace vidmill {
 // Fills out with what the file's container and stream parameters say (no decoder is
 // opened); when a file holds several streams of a type, the last one is described.
 // 0, or -1 when the file cannot be opened or its stream parameters cannot be read
-// (out is then left alone and *reason, when asked for, says why).
-int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason = nullptr);
+// (out is then left alone and *reason, when asked for, says why). A stop flag, when given,
+// ends the probe early (-1) once it is set (see OpenMediaFile).
+int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason = nullptr,
+                   const std::atomic<bool>* stop = nullptr);
 
 // The name the probe gives a stream's codec: its decoder's name; "mpeg2ts" for a raw
 // transport stream; the codec's descriptor name; else its tag as "abcd / 0x64636261"

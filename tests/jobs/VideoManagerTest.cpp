@@ -164,7 +164,8 @@ TEST_F(TaskManagerTest, AConvertibleTaskNeedsAudioOrVideo) {
     EXPECT_EQ(manager_.AddConvertibleTask("words.mkv", words, AviProfile(), &reason), 0);
     EXPECT_EQ(reason, "no audio or video stream");
     EXPECT_TRUE(manager_.tasks().empty());
-    EXPECT_EQ(manager_.AddConvertibleTask("clip.mp4", Clips().clip, AviProfile(), &reason), 2);
+    // The refused file took no id.
+    EXPECT_EQ(manager_.AddConvertibleTask("clip.mp4", Clips().clip, AviProfile(), &reason), 1);
     EXPECT_EQ(manager_.tasks().size(), 1U);
 }
 

@@ -12,6 +12,8 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -659,6 +661,17 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     av::FreeCodecContext(audio.enc);
     av::FreeCodecContext(cover.enc);
     return true;
+}
+
+std::string StreamClipBytes(const std::filesystem::path& scratch) {
+    ClipSpec spec;
+    spec.seconds = 0.5;
+    spec.format = "mpegts";
+    if (!GenerateClip(scratch, spec)) {
+        return {};
+    }
+    std::ifstream in(scratch, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace vidmill::test

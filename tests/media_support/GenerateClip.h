@@ -96,4 +96,8 @@ inline constexpr int kHlgGrey[3] = {502, 512, 512};
 // container is not available or writing failed.
 bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec);
 
+// The bytes of a half-second clip in a transport stream, which a reader can probe from a
+// pipe; written through the file at the path. Empty when it could not be written.
+std::string StreamClipBytes(const std::filesystem::path& scratch);
+
 }  // namespace vidmill::test

@@ -140,8 +140,8 @@ void MediaDialogsTest::propertiesOfAVideoAndOfAnAudioOnlyFile() {
     QVERIFY(videoRate > 0 && audioRate > 0 && videoRate != audioRate);
     const auto bytes = static_cast<double>(std::filesystem::file_size(video.toStdString()));
     QVERIFY(bytes >= 1024 && bytes < 1000 * 1024);
-    QVERIFY(list.AddFileRow(video));
-    QVERIFY(list.AddFileRow(WriteClip(fixture, "tone.m4a", tone)));
+    QCOMPARE(list.AddPaths({video}), 1);
+    QCOMPARE(list.AddPaths({WriteClip(fixture, "tone.m4a", tone)}), 1);
     // New rows come checked and selected.
     list.List()->clearSelection();
     list.List()->SetRowSelected(0, true);
@@ -208,7 +208,7 @@ void MediaDialogsTest::pictureSizeIsTheDisplayedSize() {
     spec.sample_aspect_num = aspectNum;
     spec.sample_aspect_den = aspectDen;
     CListWnd& list = *fixture.frame().ListWnd();
-    QVERIFY(list.AddFileRow(WriteClip(fixture, "shown.mp4", spec)));
+    QCOMPARE(list.AddPaths({WriteClip(fixture, "shown.mp4", spec)}), 1);
     list.List()->clearSelection();
     list.List()->SetRowSelected(0, true);
 
@@ -219,7 +219,7 @@ void MediaDialogsTest::previousAndNextStepThroughTheListAndEnableAtItsEnds() {
     TaskListFixture fixture;
     CListWnd& list = *fixture.frame().ListWnd();
     for (const QString& path : fixture.MakeClips({"a.mp4", "b.mp4", "c.mp4"})) {
-        QVERIFY(list.AddFileRow(path));
+        QCOMPARE(list.AddPaths({path}), 1);
     }
     list.List()->clearSelection();
     QVERIFY(!list.IsCommandEnabled(cmd::kProperty));
@@ -249,7 +249,7 @@ void MediaDialogsTest::previousAndNextStepThroughTheListAndEnableAtItsEnds() {
 
     // A single task disables both.
     QVERIFY(fixture.frame().Commands().Execute(cmd::kEmpty));
-    QVERIFY(list.AddFileRow(fixture.MakeClips({"only.mp4"}).front()));
+    QCOMPARE(list.AddPaths({fixture.MakeClips({"only.mp4"}).front()}), 1);
     WithPropertyDialog(fixture, [&](CPropertyDlg& dialog) {
         QVERIFY(!dialog.PreviousButton()->isEnabled());
         QVERIFY(!dialog.NextButton()->isEnabled());

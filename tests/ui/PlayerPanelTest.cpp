@@ -48,7 +48,7 @@ QString MakeClip(TaskListFixture& fixture, const std::string& name, double secon
 // Adds the file as a task and makes it the panel's current task; its id.
 int ShowTask(TaskListFixture& fixture, const QString& path) {
     CListWnd& list = *fixture.frame().ListWnd();
-    if (!list.AddFileRow(path)) {
+    if (list.AddPaths({path}) != 1) {
         return -1;
     }
     const int id = list.Tasks().tasks().back()->id;

@@ -1,4 +1,5 @@
 #include "GenerateClip.h"
+#include "HeldPipe.h"
 #include "MediaProbe.h"
 #include "TaskListSupport.h"
 #include "app/DesktopShell.h"
@@ -21,6 +22,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +116,30 @@ private:
     QTimer timer_;
 };
 
+// Calls the action once, on the window thread, when the adding's progress dialog is on
+// screen while a probe waits on the pipe with the rows before it in the list.
+class StalledProbeWatch : public QObject {
+public:
+    StalledProbeWatch(CListWnd& list, const test::HeldPipe& pipe, int rowsBefore,
+                      std::function<void(QProgressDialog&)> action) {
+        connect(&timer_, &QTimer::timeout, this, [&list, &pipe, rowsBefore, action, this] {
+            auto* dialog = list.window()->findChild<QProgressDialog*>();
+            if (!seen && dialog != nullptr && dialog->isVisible() && pipe.ReaderArrived() &&
+                list.List()->RowCount() == rowsBefore) {
+                seen = true;
+                label = dialog->labelText();
+                action(*dialog);
+            }
+        });
+        timer_.start(20);
+    }
+    bool seen = false;
+    QString label;
+
+private:
+    QTimer timer_;
+};
+
 }  // namespace
 
 class TaskListTest : public QObject {
@@ -121,6 +148,8 @@ private slots:
     void columnsAndRowTexts();
     void rowsKeepTheOrderGivenAndFoldersAreExpanded();
     void unreadableFilesAreListedTogether();
+    void probingWaitsOffTheWindowThread();
+    void cancelDoesNotWaitForAStalledProbe();
     void outputSizeEstimate_data();
     void outputSizeEstimate();
     void addingWhileTasksRunSelectsInsteadOfChecking();
@@ -205,6 +234,49 @@ void TaskListTest::unreadableFilesAreListedTogether() {
     QCOMPARE(closer.texts, (QStringList{text + QStringLiteral("|Invalid data found when processing input"),
                                         missing + QStringLiteral("|No such file or directory")}));
     QCOMPARE(Column(list, CItemList::kName), QStringList{"good.mp4"});
+}
+
+// A file whose probe waits (a stalled share, here a pipe) holds neither the window nor
+// the order: the window keeps answering, files handed over meanwhile come last, and the
+// rows come in the order given once the file has been read.
+void TaskListTest::probingWaitsOffTheWindowThread() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList clips = fixture.MakeClips({"a.mp4", "c.mp4", "d.mp4"});
+    const std::filesystem::path folder = fixture.folder().dir() / "clips";
+    test::HeldPipe pipe(folder / "b.ts", test::StreamClipBytes(folder / "stream.ts"));
+    StalledProbeWatch watch(list, pipe, 1, [&](QProgressDialog&) {
+        list.AddFiles(QStringList{clips[2]});
+        pipe.Release();
+    });
+    QCOMPARE(list.AddPaths({clips[0], QString::fromStdString(pipe.path().string()), clips[1]}), 4);
+    QVERIFY(watch.seen);
+    QVERIFY(!pipe.TimedOut());
+    QCOMPARE(watch.label, QStringLiteral("Adding files...\nb.ts"));
+    QCOMPARE(Column(list, CItemList::kName), (QStringList{"a.mp4", "b.ts", "c.mp4", "d.mp4"}));
+    QCOMPARE(TaskNames(list), Column(list, CItemList::kName));
+    QVERIFY(!list.window()->findChild<QProgressDialog*>());
+}
+
+// Cancel while a probe waits on its file: the adding ends at once with the rows it had,
+// and the probe's late result is dropped.
+void TaskListTest::cancelDoesNotWaitForAStalledProbe() {
+    test::TaskListFixture fixture;
+    CListWnd& list = *fixture.frame().ListWnd();
+    const QStringList clips = fixture.MakeClips({"a.mp4", "c.mp4"});
+    const std::filesystem::path folder = fixture.folder().dir() / "clips";
+    test::HeldPipe pipe(folder / "b.ts", test::StreamClipBytes(folder / "stream.ts"));
+    StalledProbeWatch watch(list, pipe, 1, [](QProgressDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QCOMPARE(list.AddPaths({clips[0], QString::fromStdString(pipe.path().string()), clips[1]}), 1);
+    QVERIFY(watch.seen);
+    // Had the adding waited for the probe, the pipe would have been written on its own.
+    QVERIFY(!pipe.TimedOut());
+    pipe.Release();
+    QTest::qWait(300);
+    QCOMPARE(Column(list, CItemList::kName), QStringList{"a.mp4"});
+    QCOMPARE(list.Tasks().tasks().size(), size_t{1});
 }
 
 void TaskListTest::outputSizeEstimate_data() {

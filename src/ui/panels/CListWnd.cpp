@@ -1,12 +1,12 @@
 #include "CListWnd.h"
 
+#include "AddingFiles.h"
 #include "CItemList.h"
 #include "PanelFrame.h"
 #include "PanelTemplates.h"
 #include "StatusIcons.h"
 #include "TaskListKeeper.h"
 #include "TaskRowTexts.h"
-#include "app/FileUtils.h"
 #include "catalogue/Parameters.h"
 #include "controls/BrowseForFolder.h"
 #include "controls/LangText.h"
@@ -18,11 +18,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <array>
@@ -33,26 +31,6 @@ namespace {
 
 constexpr std::array<const char*, CItemList::kColumnCount> kColumnKeys = {
     "filename", "length", "distype", "output_size", "status", "timeleft", "filepath"};
-
-// How long adding files may take before the progress dialog shows itself.
-constexpr int kAddProgressDelayMs = 400;
-
-// Every file the paths name, folders expanded recursively, in the order given.
-QStringList ExpandFolders(const QStringList& paths) {
-    QStringList files;
-    for (const QString& path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            files << path;
-            continue;
-        }
-        std::vector<std::string> found;
-        CollectFiles(path.toStdString(), found);
-        for (const std::string& file : found) {
-            files << QString::fromStdString(file);
-        }
-    }
-    return files;
-}
 
 }  // namespace
 
@@ -175,48 +153,43 @@ void CListWnd::AddFolder() {
 }
 
 int CListWnd::AddPaths(const QStringList& paths) {
+    if (adding_ != nullptr) {
+        // Files handed over while others are being added come after them.
+        adding_->Add(paths);
+        return 0;
+    }
     const LangMgr& languages = core_.languages();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList files = ExpandFolders(paths);
     list_->clearSelection();
-    QProgressDialog progress(LangText(languages, "adding_files"), LangText(languages, "idcancel"), 0,
-                             static_cast<int>(files.size()), window());
-    progress.setWindowTitle(LangText(languages, "product_name"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kAddProgressDelayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
     QList<ErrorEntry> failures;
     int added = 0;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        // Setting the value keeps the window painting and lets the user cancel.
-        progress.setValue(static_cast<int>(i));
-        if (progress.wasCanceled()) {
-            break;
-        }
-        progress.setLabelText(LangText(languages, "adding_files") + QLatin1Char('\n') +
-                              QFileInfo(files[i]).fileName());
+    AddingFiles adding(languages, window(), [&](ProbedSource source) {
+        const QString path = QString::fromStdString(source.path);
         QString reason;
-        if (AddFileRow(files[i], &reason)) {
+        if (AddFileRow(std::move(source), &reason)) {
             ++added;
         } else {
-            AddErrorEntry(reason, files[i], failures);
+            AddErrorEntry(reason, path, failures);
         }
+    });
+    adding.Add(paths);
+    {
+        const QScopedValueRollback running(adding_, &adding);
+        adding.Run();
     }
-    progress.close();
     QGuiApplication::restoreOverrideCursor();
     ShowErrorList(failures, languages, window());
     return added;
 }
 
-bool CListWnd::AddFileRow(const QString& path, QString* reason) {
-    const std::string file = path.toStdString();
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos || slash + 1 == file.size()) {
+bool CListWnd::AddFileRow(ProbedSource source, QString* reason) {
+    const size_t slash = source.path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == source.path.size()) {
         return false;
     }
+    const std::string name = source.path.substr(slash + 1);
     std::string why;
-    const int id = tasks_.AddConvertibleTask(file.substr(slash + 1), file, core_.currentProfile(), &why);
+    const int id = tasks_.AddConvertibleTask(name, std::move(source), core_.currentProfile(), &why);
     VideoTask* task = tasks_.FindTask(id);
     if (task == nullptr) {
         if (reason != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/ConvertSetting.h"
 #include "controls/CResizableDialog.h"
+#include "jobs/ProbedSource.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 namespace vidmill {
 
+class AddingFiles;
 class BatchNotifier;
 class CItemList;
 class CParamWnd;
@@ -65,12 +67,12 @@ public:
     void AddFiles();
     // The folder picker, then AddPaths of the folder.
     void AddFolder();
-    // Adds a row for every file, folders expanded recursively, in the order given,
-    // with a progress dialog (with cancel) while probing; the files that gave no task
-    // are listed together at the end. The number of rows added.
+    // Adds a row for every file, folders expanded recursively, in the order given. The
+    // files are probed off the window thread, which keeps answering meanwhile, with a
+    // progress dialog (with cancel); the files that gave no task are listed together at
+    // the end. The number of rows added. Paths given while files are being added are
+    // added after them, by that adding (0 here).
     int AddPaths(const QStringList& paths);
-    // Adds one row; false (with the reason) when the file gave no task.
-    bool AddFileRow(const QString& path, QString* reason = nullptr);
 
     // Keeps the list in the file from now on: first brings back the tasks it holds
     // (completed ones unchecked, those that were running or waiting as interrupted and
@@ -148,6 +150,8 @@ protected:
 
 private:
     VideoTask* TaskOfRow(int row) const;
+    // Adds the row of a probed file; false (with the reason) when it gave no task.
+    bool AddFileRow(ProbedSource source, QString* reason);
     // Adds the row of a task of the task manager, checked or not; a row checked with
     // selectChecked is selected as well, as a check by the user selects it.
     void AddTaskRow(const VideoTask& task, bool checked, bool selectChecked);
@@ -184,6 +188,8 @@ private:
     // The tasks started since the progress timer last started (the current batch).
     std::vector<int> batch_;
     std::unique_ptr<TaskListKeeper> keeper_;
+    // The adding of files under way, while AddPaths runs.
+    AddingFiles* adding_ = nullptr;
 };
 
 }  // namespace vidmill
