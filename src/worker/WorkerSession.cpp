@@ -59,7 +59,7 @@ private:
 
 class Session {
 public:
-    explicit Session(int socket) : socket_(socket), files_(socket) {}
+    Session(int socket, bool mayTakeAnotherJob) : socket_(socket), mayTakeAnotherJob_(mayTakeAnotherJob), files_(socket) {}
     ~Session() {
         if (wake_ >= 0) {
             close(wake_);
@@ -68,27 +68,30 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int Run() {
+    SessionEnd Run() {
         WorkerJob job;
         std::string message;
         if (ReceiveMessage(socket_, &message) != 1) {
-            return kNoJob;
+            return {kNoJob};
         }
         MessageReader reader(message);
         if (!DecodeJob(reader, &job)) {
-            return kNoJob;
+            return {kNoJob};
         }
+        // What the process-wide settings of an earlier job in this process were does
+        // not reach this one.
         if (!job.programFolder.empty()) {
             SetProgramFolder(job.programFolder);
         }
         g_background = job.background;
         av::InitAvLibraries();
         av::SetLogLevel(job.logLevel);
+        av::SetRouteLevel(std::nullopt);
         encoder_ = MakeEncoder(ChooseEncoder(job.job.outputPath));
         wake_ = eventfd(0, EFD_CLOEXEC);
         if (!encoder_ || wake_ < 0) {
             SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted, {}}));
-            return 0;
+            return {};
         }
         encoder_->SetEndNotice([this] {
             const uint64_t one = 1;
@@ -105,7 +108,7 @@ public:
 
 private:
     // Reports the job and acts on commands until it ends.
-    int Follow() {
+    SessionEnd Follow() {
         while (true) {
             pollfd watched[] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
             poll(watched, 2, kReportIntervalMs);
@@ -113,7 +116,7 @@ private:
                 std::string message;
                 if (ReceiveMessage(socket_, &message) != 1) {
                     encoder_->Stop();
-                    return kParentGone;
+                    return {kParentGone};
                 }
                 Act(MessageReader(message).kind());
             }
@@ -151,11 +154,13 @@ private:
         }
     }
 
-    int ReportEnd() {
+    SessionEnd ReportEnd() {
         av::SetLogRouter(nullptr);
         files_.Report(*encoder_);
-        SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress(), encoder_->Shortfall()}));
-        return 0;
+        const int state = encoder_->State();
+        const bool takesAnotherJob = mayTakeAnotherJob_ && state == kEncoderCompleted;
+        SendMessage(socket_, EncodeEnd({state, encoder_->GetProgress(), encoder_->Shortfall(), takesAnotherJob}));
+        return {0, takesAnotherJob};
     }
 
     // Progress reaches the task manager this fresh at the latest, so that a pause it
@@ -163,6 +168,7 @@ private:
     static constexpr int kReportIntervalMs = 20;
 
     int socket_;
+    bool mayTakeAnotherJob_;
     int wake_ = -1;
     FilesReporter files_;
     std::unique_ptr<CEncoder> encoder_;
@@ -172,6 +178,7 @@ private:
 
 }  // namespace
 
-int RunWorkerSession(int socket) { return Session(socket).Run(); }
+// The session, and with it the job's encoder and its threads, is gone on return.
+SessionEnd RunWorkerSession(int socket, bool mayTakeAnotherJob) { return Session(socket, mayTakeAnotherJob).Run(); }
 
 }  // namespace vidmill::worker
