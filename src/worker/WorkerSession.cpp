@@ -57,14 +57,23 @@ private:
     std::vector<std::string> unfinished_;
 };
 
+// The descriptor the job's end is signalled on, closed with its owner.
+struct EndEvent {
+    EndEvent() : fd(eventfd(0, EFD_CLOEXEC)) {}
+    ~EndEvent() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    EndEvent(const EndEvent&) = delete;
+    EndEvent& operator=(const EndEvent&) = delete;
+
+    int fd;
+};
+
 class Session {
 public:
     Session(int socket, bool mayTakeAnotherJob) : socket_(socket), mayTakeAnotherJob_(mayTakeAnotherJob), files_(socket) {}
-    ~Session() {
-        if (wake_ >= 0) {
-            close(wake_);
-        }
-    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -88,14 +97,13 @@ public:
         av::SetLogLevel(job.logLevel);
         av::SetRouteLevel(std::nullopt);
         encoder_ = MakeEncoder(ChooseEncoder(job.job.outputPath));
-        wake_ = eventfd(0, EFD_CLOEXEC);
-        if (!encoder_ || wake_ < 0) {
+        if (!encoder_ || wake_.fd < 0) {
             SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted, {}}));
             return {};
         }
         encoder_->SetEndNotice([this] {
             const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+            [[maybe_unused]] const ssize_t written = write(wake_.fd, &one, sizeof one);
         });
         encoder_->SetFilesNotice([this] { files_.Report(*encoder_); });
         g_socket = socket_;
@@ -110,7 +118,7 @@ private:
     // Reports the job and acts on commands until it ends.
     SessionEnd Follow() {
         while (true) {
-            pollfd watched[] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            pollfd watched[] = {{socket_, POLLIN, 0}, {wake_.fd, POLLIN, 0}};
             poll(watched, 2, kReportIntervalMs);
             if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 std::string message;
@@ -169,7 +177,8 @@ private:
 
     int socket_;
     bool mayTakeAnotherJob_;
-    int wake_ = -1;
+    // Declared before the encoder, which ends its job's thread before this closes.
+    EndEvent wake_;
     FilesReporter files_;
     std::unique_ptr<CEncoder> encoder_;
     uint32_t commandsDone_ = 0;

@@ -78,12 +78,13 @@ protected:
     }
 
     // The worker program run with these options (its bounds) before those it is
-    // started with; workers that stay idle for ten minutes unless they say otherwise,
-    // so that no pause of a loaded machine retires one between two jobs.
+    // started with. Unless they say otherwise its workers wait ten minutes for a job,
+    // so that no pause of a loaded machine retires one between two jobs, and may grow
+    // by 100 GB, so that what a job leaves (far more under a sanitizer) retires none.
     std::string WorkerWith(const std::string& name, const std::string& options) {
         const std::string program = Path(name);
-        WriteFileBytes(program, "#!/bin/sh\nexec '" + WorkerProgramPath() + "' --idle-limit 600000 " + options +
-                                    " \"$@\"\n");
+        WriteFileBytes(program, "#!/bin/sh\nexec '" + WorkerProgramPath() +
+                                    "' --idle-limit 600000 --worker-growth 100000 " + options + " \"$@\"\n");
         fs::permissions(program, fs::perms::owner_all);
         return program;
     }
