@@ -135,8 +135,10 @@ private:
         Worker& worker = workers_.at(pid);
         std::string message;
         if (ReceiveMessage(worker.control, &message) != 1) {
+            // It is ending: it takes no job, and is reaped.
             close(worker.control);
             worker.control = -1;
+            std::erase(idle_, pid);
             return;
         }
         if (MessageReader(message).kind() == MessageKind::kIdle && worker.job >= 0) {
