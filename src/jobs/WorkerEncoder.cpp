@@ -56,6 +56,8 @@ std::string DescribeWorkerEnd(int status) {
     return "the converter stopped unexpectedly";
 }
 
+void StartWorkersAhead() { WorkerLauncher::StartAhead(WorkerProgramPath()); }
+
 std::unique_ptr<CEncoder> MakeWorkerEncoder(EncoderKind kind) {
     if (kind == EncoderKind::kNone) {
         return nullptr;

@@ -88,6 +88,10 @@ private:
     bool ended_ = false;
 };
 
+// Starts the worker program's launcher now, while the caller prepares its jobs, so
+// that the first job does not wait for it to load the libraries.
+void StartWorkersAhead();
+
 // The worker encoder for every kind that has an encoder; none for an output without
 // an extension.
 std::unique_ptr<CEncoder> MakeWorkerEncoder(EncoderKind kind);

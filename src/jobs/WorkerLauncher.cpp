@@ -96,6 +96,16 @@ std::shared_ptr<WorkerLauncher> WorkerLauncher::Start(const std::string& program
     return std::shared_ptr<WorkerLauncher>(new WorkerLauncher(pid, sockets[0]));
 }
 
+void WorkerLauncher::StartAhead(const std::string& program) {
+    Launchers& launchers = TheLaunchers();
+    std::lock_guard lock(launchers.mutex);
+    std::shared_ptr<WorkerLauncher>& running = launchers.byProgram[program];
+    if (!running || running->Gone()) {
+        std::string reason;
+        running = Start(program, &reason);
+    }
+}
+
 std::optional<worker::Launched> WorkerLauncher::Launch(const std::string& program, int jobSocket,
                                                        std::shared_ptr<WorkerLauncher>* launcher, std::string* reason) {
     Launchers& launchers = TheLaunchers();

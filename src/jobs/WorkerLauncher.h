@@ -29,6 +29,11 @@ public:
     static std::optional<worker::Launched> Launch(const std::string& program, int jobSocket,
                                                   std::shared_ptr<WorkerLauncher>* launcher, std::string* reason);
 
+    // Starts the launcher of the program unless one runs, so that it has loaded the
+    // libraries when the first job comes; one that cannot start is reported by the
+    // first job.
+    static void StartAhead(const std::string& program);
+
     // Kills the worker of the job unless it has ended with it; the launcher then
     // reports its end on the job's socket.
     void Kill(uint32_t job);
