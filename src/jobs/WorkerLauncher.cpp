@@ -150,10 +150,10 @@ std::optional<worker::Launched> WorkerLauncher::Hand(int jobSocket, std::string*
     }
     if (answered > 0 && worker::ReceiveMessage(socket_, &answer) == 1) {
         worker::Launched launched;
-        if (worker::MessageReader reader(answer); worker::DecodeLaunched(reader, &launched)) {
+        worker::MessageReader reader(answer);
+        if (reader.kind() == MessageKind::kLaunched && worker::DecodeLaunched(reader, &launched)) {
             return launched;
         }
-        worker::MessageReader reader(answer);
         uint32_t error = 0;
         if (reader.kind() == MessageKind::kNotLaunched && worker::DecodeNumber(reader, &error)) {
             *reason = std::string("cannot start the converter: ") + std::strerror(static_cast<int>(error));

@@ -87,8 +87,8 @@ public:
         if (!DecodeJob(reader, &job)) {
             return {kNoJob};
         }
-        // What the process-wide settings of an earlier job in this process were does
-        // not reach this one.
+        // The process-wide settings are this job's, whatever an earlier job in this
+        // process set.
         if (!job.programFolder.empty()) {
             SetProgramFolder(job.programFolder);
         }
