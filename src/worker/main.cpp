@@ -4,6 +4,7 @@
 #include "jobs/WorkerMessages.h"
 #include "worker/JobLauncher.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
