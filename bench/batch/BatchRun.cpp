@@ -15,6 +15,7 @@
 #include "catalogue/JobComposition.h"
 #include "jobs/CodecThreads.h"
 #include "jobs/EncoderRegistry.h"
+#include "jobs/WorkerEncoder.h"
 #include "media/ProbeMediaInfo.h"
 
 #include <chrono>
@@ -109,6 +110,11 @@ int main(int argc, char** argv) {
     }
     vidmill::av::InitAvLibraries();
     vidmill::av::SetLogLevel(vidmill::av::kLogError);
+    // As the command-line tool does, the converter program loads its libraries while
+    // the files are probed.
+    if (!options.inProcess) {
+        vidmill::StartWorkersAhead();
+    }
     vidmill::Catalogue catalogue;
     vidmill::LoadCatalogue(catalogue, options.profiles);
     vidmill::ConvertSetting profile;

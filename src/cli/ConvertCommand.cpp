@@ -11,6 +11,7 @@
 #include "cli/TaskTextQueue.h"
 #include "jobs/EncoderRegistry.h"
 #include "jobs/VideoManager.h"
+#include "jobs/WorkerEncoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +134,8 @@ public:
     std::vector<int> AddTasks(const std::vector<InputFile>& inputs, const ConvertSetting& profile,
                               const ConvertChoices& choices, const std::string& folder, bool skipExisting,
                               ProgressView& view, RunSignals& signals, int& signal) {
+        // The converter program loads its libraries while the files are probed.
+        StartWorkersAhead();
         std::vector<int> ids;
         for (size_t i = 0; i < inputs.size(); ++i) {
             signal = signals.Wait(std::chrono::milliseconds(0));

@@ -56,6 +56,8 @@ std::string DescribeWorkerEnd(int status) {
     return "the converter stopped unexpectedly";
 }
 
+void StartWorkersAhead() { WorkerLauncher::StartAhead(WorkerProgramPath()); }
+
 std::unique_ptr<CEncoder> MakeWorkerEncoder(EncoderKind kind) {
     if (kind == EncoderKind::kNone) {
         return nullptr;
@@ -85,14 +87,16 @@ int CWorkerEncoder::Start(const EncoderJob& job) {
         return 0;
     }
     std::string reason;
-    const pid_t pid = WorkerLauncher::Launch(program_, sockets[1], &launcher_, &reason);
+    const std::optional<worker::Launched> launched = WorkerLauncher::Launch(program_, sockets[1], &launcher_, &reason);
     close(sockets[1]);
-    if (pid < 0) {
+    if (!launched) {
         close(sockets[0]);
         FailAtOnce(reason);
         return 0;
     }
-    pid_ = pid;
+    pid_ = static_cast<pid_t>(launched->pid);
+    ranIn_ = pid_;
+    jobNumber_ = launched->job;
     socket_ = sockets[0];
     // A worker that is gone already shows as the end of its reports.
     worker::SendMessage(socket_, worker::EncodeJob({job, ProgramFolder(), g_background.load(), av::GetLogLevel()}));
@@ -148,14 +152,16 @@ int CWorkerEncoder::Resume() {
 }
 
 void CWorkerEncoder::ReadReports() {
-    bool broken = false;  // a message that is not the worker's: it is ended
-    int64_t endAt = 0;    // when the worker reported its end
+    bool broken = false;    // a message that is not the worker's: it is ended
+    int64_t endAt = 0;      // when the worker reported its end
+    bool finished = false;  // the owner has been told
     std::string message;
     while (true) {
         pollfd watched{socket_, POLLIN, 0};
         if (poll(&watched, 1, kReaderTickMs) == 0) {
-            // A worker that hangs after its end is killed; a launcher that does not
-            // report a killed worker's end is ended, which ends its workers too.
+            // A worker that hangs after its end is killed (one that goes on to another
+            // job is past this one within the limit); a launcher that does not report
+            // a killed worker's end is ended, which ends its workers too.
             if (Passed(killedAt_.load(), kExitLimit)) {
                 launcher_->End();
             } else if (killedAt_.load() == 0 && Passed(endAt, kExitLimit)) {
@@ -171,15 +177,19 @@ void CWorkerEncoder::ReadReports() {
             broken = true;
             KillWorker();
         }
-        // The job is over once its end is reported: the next may start while the
-        // worker's process goes.
         if (endReported_ && endAt == 0) {
             endAt = Now();
-            Finish();
+            // The job is over once its end is reported: the next may start while the
+            // worker's process goes. A worker that takes another job is to be free
+            // first, which it is once the socket closes.
+            if (!end_.takesAnotherJob) {
+                finished = true;
+                Finish();
+            }
         }
     }
     pid_ = -1;
-    if (endAt == 0) {
+    if (!finished) {
         Finish();
     }
     {
@@ -240,10 +250,9 @@ bool CWorkerEncoder::Apply(const std::string& message) {
 }
 
 void CWorkerEncoder::KillWorker() {
-    const pid_t pid = pid_.load();
-    if (pid > 0) {
+    if (pid_.load() > 0) {
         killedAt_ = Now();
-        launcher_->Kill(pid);
+        launcher_->Kill(jobNumber_);
     }
 }
 

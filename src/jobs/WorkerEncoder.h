@@ -21,12 +21,13 @@ namespace vidmill {
 // The worker program beside the running executable.
 std::string WorkerProgramPath();
 
-// Runs one job in a worker process of its own, forked by the worker program's
-// launcher, so that a crash or a leak under the job ends that job only. The worker
-// runs the job with the in-process encoders and reports its progress, state, files and
-// log lines through a socket of the job's own; nothing of the job passes through a
-// command line. The launcher adds how the worker ended. A worker that ends without
-// reporting its end fails the job with the reason and removes what it left
+// Runs one job in a worker process, one of the worker program's launcher, so that a
+// crash under the job ends that job only and what it leaks goes with the process. The
+// worker runs the job with the in-process encoders and reports its progress, state,
+// files and log lines through a socket of the job's own; nothing of the job passes
+// through a command line. A worker whose job completed may take a later job; the
+// launcher adds how a worker ended when it ended with the job. A worker that ends
+// without reporting its end fails the job with the reason and removes what it left
 // unfinished. Start, Stop, Pause, Resume and the destructor are called on one thread.
 class CWorkerEncoder : public CEncoder {
 public:
@@ -46,15 +47,18 @@ public:
     int Pause() override;
     int Resume() override;
 
-    // The worker's process id until it has ended, else -1.
+    // The worker's process id until the job is over for it, else -1.
     pid_t WorkerId() const { return pid_.load(); }
+    // The process id of the worker the job ran in, also once it is over; -1 when none
+    // started.
+    pid_t RanIn() const { return ranIn_; }
 
 private:
     void Command(worker::MessageKind kind);
     void ReadReports();
     // False for a message that is not one of the worker's.
     bool Apply(const std::string& message);
-    // Has the launcher kill the worker unless it has ended.
+    // Has the launcher kill the worker unless it has ended with the job.
     void KillWorker();
     // Sets the job's end state and tells the owner, once.
     void Finish();
@@ -64,6 +68,8 @@ private:
     std::chrono::milliseconds stopLimit_;
     std::shared_ptr<WorkerLauncher> launcher_;
     std::atomic<pid_t> pid_{-1};
+    pid_t ranIn_ = -1;
+    uint32_t jobNumber_ = 0;  // the launcher's, set before the reader starts
     int socket_ = -1;
     std::thread reader_;
     std::atomic<bool> stopping_{false};
@@ -81,6 +87,10 @@ private:
     std::condition_variable endChanged_;
     bool ended_ = false;
 };
+
+// Starts the worker program's launcher now, while the caller prepares its jobs, so
+// that the first job does not wait for it to load the libraries.
+void StartWorkersAhead();
 
 // The worker encoder for every kind that has an encoder; none for an output without
 // an extension.

@@ -96,8 +96,18 @@ std::shared_ptr<WorkerLauncher> WorkerLauncher::Start(const std::string& program
     return std::shared_ptr<WorkerLauncher>(new WorkerLauncher(pid, sockets[0]));
 }
 
-pid_t WorkerLauncher::Launch(const std::string& program, int jobSocket, std::shared_ptr<WorkerLauncher>* launcher,
-                             std::string* reason) {
+void WorkerLauncher::StartAhead(const std::string& program) {
+    Launchers& launchers = TheLaunchers();
+    std::lock_guard lock(launchers.mutex);
+    std::shared_ptr<WorkerLauncher>& running = launchers.byProgram[program];
+    if (!running || running->Gone()) {
+        std::string reason;
+        running = Start(program, &reason);
+    }
+}
+
+std::optional<worker::Launched> WorkerLauncher::Launch(const std::string& program, int jobSocket,
+                                                       std::shared_ptr<WorkerLauncher>* launcher, std::string* reason) {
     Launchers& launchers = TheLaunchers();
     std::lock_guard lock(launchers.mutex);
     std::shared_ptr<WorkerLauncher>& running = launchers.byProgram[program];
@@ -110,26 +120,26 @@ pid_t WorkerLauncher::Launch(const std::string& program, int jobSocket, std::sha
     if (fresh) {
         running = Start(program, reason);
         if (!running) {
-            return -1;
+            return std::nullopt;
         }
     }
-    pid_t pid = running->Fork(jobSocket, reason);
-    if (pid < 0 && !fresh && running->Gone()) {
+    std::optional<worker::Launched> launched = running->Hand(jobSocket, reason);
+    if (!launched && !fresh && running->Gone()) {
         running = Start(program, reason);
         if (!running) {
-            return -1;
+            return std::nullopt;
         }
-        pid = running->Fork(jobSocket, reason);
+        launched = running->Hand(jobSocket, reason);
     }
     *launcher = running;
-    return pid;
+    return launched;
 }
 
-pid_t WorkerLauncher::Fork(int jobSocket, std::string* reason) {
+std::optional<worker::Launched> WorkerLauncher::Hand(int jobSocket, std::string* reason) {
     std::lock_guard lock(mutex_);
     if (pid_ < 0) {
         *reason = "the converter stopped unexpectedly";
-        return -1;
+        return std::nullopt;
     }
     std::string answer;
     pollfd watched{socket_, POLLIN, 0};
@@ -139,21 +149,20 @@ pid_t WorkerLauncher::Fork(int jobSocket, std::string* reason) {
         }
     }
     if (answered > 0 && worker::ReceiveMessage(socket_, &answer) == 1) {
+        worker::Launched launched;
         worker::MessageReader reader(answer);
-        uint32_t number = 0;
-        if (worker::DecodeNumber(reader, &number)) {
-            if (reader.kind() == MessageKind::kLaunched) {
-                return static_cast<pid_t>(number);
-            }
-            if (reader.kind() == MessageKind::kNotLaunched) {
-                *reason = std::string("cannot start the converter: ") + std::strerror(static_cast<int>(number));
-                return -1;
-            }
+        if (reader.kind() == MessageKind::kLaunched && worker::DecodeLaunched(reader, &launched)) {
+            return launched;
+        }
+        uint32_t error = 0;
+        if (reader.kind() == MessageKind::kNotLaunched && worker::DecodeNumber(reader, &error)) {
+            *reason = std::string("cannot start the converter: ") + std::strerror(static_cast<int>(error));
+            return std::nullopt;
         }
     }
     // Gone, silent or speaking another language: it is ended, and says how.
     *reason = DescribeWorkerEnd(EndLocked());
-    return -1;
+    return std::nullopt;
 }
 
 bool WorkerLauncher::Gone() {
@@ -169,9 +178,9 @@ bool WorkerLauncher::Gone() {
     return false;
 }
 
-void WorkerLauncher::Kill(pid_t worker) {
+void WorkerLauncher::Kill(uint32_t job) {
     std::lock_guard lock(mutex_);
-    worker::SendMessage(socket_, worker::EncodeNumber(MessageKind::kKill, static_cast<uint32_t>(worker)));
+    worker::SendMessage(socket_, worker::EncodeNumber(MessageKind::kKill, job));
 }
 
 void WorkerLauncher::End() {

@@ -191,6 +191,7 @@ std::string EncodeEnd(const EndReport& report) {
     writer.Add(static_cast<uint32_t>(report.shortfall.kind))
         .Add(static_cast<float>(report.shortfall.reached))
         .Add(static_cast<float>(report.shortfall.duration));
+    writer.Add(static_cast<uint32_t>(report.takesAnotherJob ? 1 : 0));
     return writer.bytes();
 }
 
@@ -202,7 +203,18 @@ bool DecodeEnd(MessageReader& reader, EndReport* report) {
                                                                                      : ShortfallKind::kNone;
     report->shortfall.reached = reader.F32();
     report->shortfall.duration = reader.F32();
+    report->takesAnotherJob = reader.U32() != 0;
     return reader.Complete();
+}
+
+std::string EncodeLaunched(const Launched& launched) {
+    return MessageWriter(MessageKind::kLaunched).Add(launched.pid).Add(launched.job).bytes();
+}
+
+bool DecodeLaunched(MessageReader& reader, Launched* launched) {
+    launched->pid = reader.U32();
+    launched->job = reader.U32();
+    return reader.kind() == MessageKind::kLaunched && reader.Complete();
 }
 
 std::string EncodeText(std::string_view line) {

@@ -9,14 +9,18 @@
 #include <string_view>
 
 // The messages between the task manager, the worker program's launcher and the worker
-// processes it forks, one per job, over connected SOCK_SEQPACKET sockets: one message
-// per packet, its first byte its kind. The launcher's socket carries launch and kill
-// requests and their answers; each job has a socket of its own between the task
-// manager and the job's worker, on which the launcher adds how the worker ended.
+// processes it forks, over connected SOCK_SEQPACKET sockets: one message per packet, its
+// first byte its kind. The launcher's socket carries launch and kill requests and their
+// answers; each job has a socket of its own between the task manager and the job's
+// worker, on which the launcher adds how the worker ended when it ended with the job;
+// each worker has a control socket to the launcher, on which it says that it can take
+// another job and is handed the next job's socket.
 namespace vidmill::worker {
 
 // Where the launcher finds its socket, and a worker the socket of its job.
 inline constexpr int kWorkerSocket = 3;
+// Where a worker finds its control socket to the launcher.
+inline constexpr int kControlSocket = 4;
 // A packet is at most this long; longer text is cut before it is sent.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 
@@ -30,14 +34,17 @@ enum class MessageKind : uint8_t {
     kProgress = 'p',  // progress, state and how many commands it has acted on
     kText = 't',      // one line of the job's log
     kFiles = 'f',     // the outputs completed since the last such message, and what is unfinished
-    kEnd = 'e',       // the end state and progress; the worker exits next
+    kEnd = 'e',       // the end state and progress, and whether the worker takes another job
     // To the launcher.
-    kLaunch = 'L',  // fork a worker for the job socket passed with the message
-    kKill = 'K',    // kill the worker of this process id unless it has ended
+    kLaunch = 'L',  // run the job of the socket passed with the message in a worker
+    kKill = 'K',    // kill the worker of this job number unless it has ended with the job
     // From the launcher.
-    kLaunched = 'l',     // the process id of the worker it forked
+    kLaunched = 'l',     // the process id of the job's worker and the job's number
     kNotLaunched = 'n',  // the errno code of a fork that failed
     kExited = 'x',       // on the job's socket: the worker's wait status; nothing follows
+    // Between a worker and the launcher, on the worker's control socket.
+    kIdle = 'i',  // the worker has closed its job's socket and takes another job
+    kTake = 'T',  // run the job of the socket passed with the message
 };
 
 // What a worker needs besides the job itself.
@@ -63,6 +70,15 @@ struct EndReport {
     int state = 0;
     float progress = 0.0f;
     SourceShortfall shortfall;  // of a completed job
+    // The worker goes on to take another job: the job is over for its owner once the
+    // socket closes, when the launcher has the worker back.
+    bool takesAnotherJob = false;
+};
+
+// The launcher's answer to a launch.
+struct Launched {
+    uint32_t pid = 0;  // the worker's
+    uint32_t job = 0;  // the number kill requests name the job by
 };
 
 // Builds a message of its kind from fields appended in order.
@@ -110,7 +126,9 @@ std::string EncodeEnd(const EndReport& report);
 bool DecodeEnd(MessageReader& reader, EndReport* report);
 std::string EncodeText(std::string_view line);
 std::string EncodeCommand(MessageKind kind);
-// A message of one number: a launch's answer, a kill request, an exit status.
+std::string EncodeLaunched(const Launched& launched);
+bool DecodeLaunched(MessageReader& reader, Launched* launched);
+// A message of one number: a failed launch's errno code, a kill request, an exit status.
 std::string EncodeNumber(MessageKind kind, uint32_t number);
 bool DecodeNumber(MessageReader& reader, uint32_t* number);
 

@@ -57,42 +57,53 @@ private:
     std::vector<std::string> unfinished_;
 };
 
-class Session {
-public:
-    explicit Session(int socket) : socket_(socket), files_(socket) {}
-    ~Session() {
-        if (wake_ >= 0) {
-            close(wake_);
+// The descriptor the job's end is signalled on, closed with its owner.
+struct EndEvent {
+    EndEvent() : fd(eventfd(0, EFD_CLOEXEC)) {}
+    ~EndEvent() {
+        if (fd >= 0) {
+            close(fd);
         }
     }
+    EndEvent(const EndEvent&) = delete;
+    EndEvent& operator=(const EndEvent&) = delete;
+
+    int fd;
+};
+
+class Session {
+public:
+    Session(int socket, bool mayTakeAnotherJob) : socket_(socket), mayTakeAnotherJob_(mayTakeAnotherJob), files_(socket) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int Run() {
+    SessionEnd Run() {
         WorkerJob job;
         std::string message;
         if (ReceiveMessage(socket_, &message) != 1) {
-            return kNoJob;
+            return {kNoJob};
         }
         MessageReader reader(message);
         if (!DecodeJob(reader, &job)) {
-            return kNoJob;
+            return {kNoJob};
         }
+        // The process-wide settings are this job's, whatever an earlier job in this
+        // process set.
         if (!job.programFolder.empty()) {
             SetProgramFolder(job.programFolder);
         }
         g_background = job.background;
         av::InitAvLibraries();
         av::SetLogLevel(job.logLevel);
+        av::SetRouteLevel(std::nullopt);
         encoder_ = MakeEncoder(ChooseEncoder(job.job.outputPath));
-        wake_ = eventfd(0, EFD_CLOEXEC);
-        if (!encoder_ || wake_ < 0) {
+        if (!encoder_ || wake_.fd < 0) {
             SendMessage(socket_, EncodeEnd({kEncoderFailed, kProgressNotCompleted, {}}));
-            return 0;
+            return {};
         }
         encoder_->SetEndNotice([this] {
             const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+            [[maybe_unused]] const ssize_t written = write(wake_.fd, &one, sizeof one);
         });
         encoder_->SetFilesNotice([this] { files_.Report(*encoder_); });
         g_socket = socket_;
@@ -105,15 +116,15 @@ public:
 
 private:
     // Reports the job and acts on commands until it ends.
-    int Follow() {
+    SessionEnd Follow() {
         while (true) {
-            pollfd watched[] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            pollfd watched[] = {{socket_, POLLIN, 0}, {wake_.fd, POLLIN, 0}};
             poll(watched, 2, kReportIntervalMs);
             if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 std::string message;
                 if (ReceiveMessage(socket_, &message) != 1) {
                     encoder_->Stop();
-                    return kParentGone;
+                    return {kParentGone};
                 }
                 Act(MessageReader(message).kind());
             }
@@ -151,11 +162,13 @@ private:
         }
     }
 
-    int ReportEnd() {
+    SessionEnd ReportEnd() {
         av::SetLogRouter(nullptr);
         files_.Report(*encoder_);
-        SendMessage(socket_, EncodeEnd({encoder_->State(), encoder_->GetProgress(), encoder_->Shortfall()}));
-        return 0;
+        const int state = encoder_->State();
+        const bool takesAnotherJob = mayTakeAnotherJob_ && state == kEncoderCompleted;
+        SendMessage(socket_, EncodeEnd({state, encoder_->GetProgress(), encoder_->Shortfall(), takesAnotherJob}));
+        return {0, takesAnotherJob};
     }
 
     // Progress reaches the task manager this fresh at the latest, so that a pause it
@@ -163,7 +176,9 @@ private:
     static constexpr int kReportIntervalMs = 20;
 
     int socket_;
-    int wake_ = -1;
+    bool mayTakeAnotherJob_;
+    // Declared before the encoder, which ends its job's thread before this closes.
+    EndEvent wake_;
     FilesReporter files_;
     std::unique_ptr<CEncoder> encoder_;
     uint32_t commandsDone_ = 0;
@@ -172,6 +187,7 @@ private:
 
 }  // namespace
 
-int RunWorkerSession(int socket) { return Session(socket).Run(); }
+// The session, and with it the job's encoder and its threads, is gone on return.
+SessionEnd RunWorkerSession(int socket, bool mayTakeAnotherJob) { return Session(socket, mayTakeAnotherJob).Run(); }
 
 }  // namespace vidmill::worker

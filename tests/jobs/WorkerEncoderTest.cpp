@@ -33,6 +33,8 @@ const std::string& LongClip() {
 
 pid_t WorkerOf(const CEncoder& encoder) { return dynamic_cast<const CWorkerEncoder&>(encoder).WorkerId(); }
 
+pid_t RanIn(const CEncoder& encoder) { return dynamic_cast<const CWorkerEncoder&>(encoder).RanIn(); }
+
 class WorkerEncoderTest : public JobTest {
 protected:
     // Workers of the program, stopped within the limit.
@@ -73,6 +75,27 @@ protected:
         ASSERT_TRUE(WaitForEnd(encoder));
         EXPECT_EQ(encoder.State(), kEncoderCompleted) << log_.Of(id);
         EXPECT_TRUE(Probe(output).opened);
+    }
+
+    // The worker program run with these options (its bounds) before those it is
+    // started with. Unless they say otherwise its workers wait ten minutes for a job,
+    // so that no pause of a loaded machine retires one between two jobs, and may grow
+    // by 100 GB, so that what a job leaves (far more under a sanitizer) retires none.
+    std::string WorkerWith(const std::string& name, const std::string& options) {
+        const std::string program = Path(name);
+        WriteFileBytes(program, "#!/bin/sh\nexec '" + WorkerProgramPath() +
+                                    "' --idle-limit 600000 --worker-growth 100000 " + options + " \"$@\"\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+
+    // Runs a job to its end and gives the worker it ran in.
+    pid_t RunToEnd(EncoderRegistry& registry, const std::string& source, const std::string& output,
+                   const std::string& options = kOptions) {
+        const int id = Start(registry, source, output, options);
+        CEncoder& encoder = *registry.FindEncoder(id);
+        EXPECT_TRUE(WaitForEnd(encoder));
+        return RanIn(encoder);
     }
 };
 
@@ -237,6 +260,99 @@ TEST_F(WorkerEncoderTest, StopEndsAJobWhoseLauncherDoesNotAnswer) {
     EXPECT_TRUE(WaitUntilGone({worker, launcher}));
     const int next = Start(registry, Clips().clip, Path("next.avi"));
     ExpectCompleted(registry, next, Path("next.avi"));
+}
+
+// A worker whose job completed runs the next job, which starts from the process's
+// defaults: a converted file as from a new worker, and the library's lines in its log
+// although the job before it asked for none (-loglevel -8, quiet).
+TEST_F(WorkerEncoderTest, AWorkerWhoseJobCompletedRunsTheNextFromAFreshState) {
+    EncoderRegistry registry(WorkersOf(WorkerWith("worker.sh", ""), CWorkerEncoder::kStopLimit));
+    const pid_t worker = RunToEnd(registry, Clips().clip, Path("first.avi"));
+    ASSERT_GT(worker, 0);
+    const int quiet = Start(registry, Clips().clip, Path("quiet.avi"), kOptions + "-loglevel -8 ");
+    ExpectCompleted(registry, quiet, Path("quiet.avi"));
+    EXPECT_EQ(RanIn(*registry.FindEncoder(quiet)), worker);
+    const ProbeResult source = Probe(Clips().clip);
+    const ProbeResult output = Probe(Path("quiet.avi"));
+    ASSERT_NE(output.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(output.Find(AVMEDIA_TYPE_VIDEO)->packets, source.Find(AVMEDIA_TYPE_VIDEO)->packets);
+    ASSERT_NE(output.Find(AVMEDIA_TYPE_AUDIO), nullptr);
+    EXPECT_NEAR(output.Find(AVMEDIA_TYPE_AUDIO)->duration, source.Find(AVMEDIA_TYPE_AUDIO)->duration, 0.1);
+    // A source the library cannot read: its complaint, logged before the job's own
+    // level is known, reaches the job's log.
+    const std::string broken = Path("broken.mp4");
+    WriteFileBytes(broken, std::string(4096, 'x'));
+    const int next = Start(registry, broken, Path("next.avi"));
+    CEncoder& encoder = *registry.FindEncoder(next);
+    ASSERT_TRUE(WaitForEnd(encoder));
+    EXPECT_EQ(RanIn(encoder), worker);
+    EXPECT_NE(log_.Of(next).find("moov atom not found"), std::string::npos) << log_.Of(next);
+}
+
+// A job that did not complete is its worker's last: the worker goes, and the next job
+// runs in a new one and completes.
+TEST_F(WorkerEncoderTest, AJobThatDidNotCompleteIsItsWorkersLast) {
+    const std::string broken = Path("broken.mp4");
+    WriteFileBytes(broken, std::string(4096, 'x'));
+    enum class End { kFailed, kStopped, kKilled };
+    for (const End end : {End::kFailed, End::kStopped, End::kKilled}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Slowly slowly;
+        EncoderRegistry registry(WorkersOf(WorkerWith("worker.sh", ""), CWorkerEncoder::kStopLimit));
+        const pid_t first = RunToEnd(registry, Clips().clip, Path("first.avi"));
+        const int id = Start(registry, end == End::kFailed ? broken : LongClip(), Path("victim.avi"));
+        CEncoder& encoder = *registry.FindEncoder(id);
+        if (end != End::kFailed) {
+            ASSERT_TRUE(WaitForProgress(encoder, 5.0f));
+        }
+        EXPECT_EQ(RanIn(encoder), first);
+        if (end == End::kStopped) {
+            encoder.Stop();
+        } else if (end == End::kKilled) {
+            ASSERT_EQ(kill(first, SIGKILL), 0);
+        }
+        ASSERT_TRUE(WaitForEnd(encoder));
+        EXPECT_NE(encoder.State(), kEncoderCompleted);
+        EXPECT_TRUE(WaitUntilGone({first}, std::chrono::seconds(60)));
+        const int next = Start(registry, Clips().clip, Path("next.avi"));
+        ExpectCompleted(registry, next, Path("next.avi"));
+        EXPECT_NE(RanIn(*registry.FindEncoder(next)), first);
+        fs::remove(Path("first.avi"));
+        fs::remove(Path("next.avi"));
+        fs::remove(Path(".victim.partial.avi"));
+    }
+}
+
+// A worker retires after its number of jobs, once its memory has grown past its bound,
+// and once it has waited for a job for its limit; the next job gets a new worker.
+TEST_F(WorkerEncoderTest, AWorkerRetiresAtItsBoundsAndANewOneTakesTheNextJob) {
+    const struct {
+        std::string options;
+        int jobs;  // in the first worker
+    } cases[] = {
+        {"--jobs-per-worker 2", 2},
+        {"--worker-growth 0", 1},
+        {"--idle-limit 0", 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        EncoderRegistry registry(WorkersOf(WorkerWith("worker" + std::to_string(++n) + ".sh", c.options),
+                                           CWorkerEncoder::kStopLimit));
+        const pid_t first = RunToEnd(registry, Clips().clip, Path("job0.avi"));
+        for (int job = 1; job < c.jobs; ++job) {
+            EXPECT_EQ(RunToEnd(registry, Clips().clip, Path("job" + std::to_string(job) + ".avi")), first);
+        }
+        EXPECT_TRUE(WaitUntilGone({first}, std::chrono::seconds(60)));
+        const int next = Start(registry, Clips().clip, Path("next.avi"));
+        ExpectCompleted(registry, next, Path("next.avi"));
+        EXPECT_NE(RanIn(*registry.FindEncoder(next)), first);
+        for (int job = 0; job < c.jobs; ++job) {
+            EXPECT_TRUE(Probe(Path("job" + std::to_string(job) + ".avi")).opened);
+            fs::remove(Path("job" + std::to_string(job) + ".avi"));
+        }
+        fs::remove(Path("next.avi"));
+    }
 }
 
 // Nine jobs at once, one of whose workers crashes: the other eight complete.
