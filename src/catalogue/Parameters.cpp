@@ -56,7 +56,8 @@ const SubParameters* FindByGroupName(const ConvertSetting& profile, std::string_
     return nullptr;
 }
 
-// Parses "WxH"; false unless both numbers are positive.
+}  // namespace
+
 bool ParseSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) {
@@ -66,8 +67,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     height = ParseIntPrefix(text.substr(x + 1));
     return width > 0 && height > 0;
 }
-
-}  // namespace
 
 void SetValueClamped(SubParameters& param, std::string_view text) {
     if (text.empty()) {

@@ -24,6 +24,9 @@ bool SetParameterByKey(ConvertSetting& profile, std::string_view key, std::strin
 // quality level chosen by "vb" applies to it.
 bool SetListParameterByIndex(ConvertSetting& profile, std::string_view key, int index);
 
+// Parses a frame size "WxH" (or "WXH"); false unless both numbers are positive.
+bool ParseSize(std::string_view text, int& width, int& height);
+
 // Index of the first entry equal to the text, -1 when none.
 int IndexOfValue(const std::vector<std::string>& list, std::string_view text);
 

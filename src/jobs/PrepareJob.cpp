@@ -1,12 +1,57 @@
 #include "jobs/PrepareJob.h"
 
 #include "catalogue/JobComposition.h"
+#include "jobs/EncoderKind.h"
+#include "jobs/JobSubtitles.h"
 #include "jobs/TaskLog.h"
 
 #include <algorithm>
 #include <string>
 
 namespace vidmill {
+namespace {
+
+// Whether the job would draw subtitles onto the pictures: a file chosen, or one found
+// beside the source.
+bool DrawsSubtitles(const VideoTask& task) {
+    if (task.subtitleChoice == 1) {
+        return false;
+    }
+    EncoderJob job;
+    job.sourcePath = task.job.sourcePath.empty() ? task.path : task.job.sourcePath;
+    job.subtitleMode = task.subtitleChoice == 2 ? EncoderJob::kSubtitleFile : EncoderJob::kSubtitleAuto;
+    job.subtitlePath = task.subtitlePath;
+    return LoadJobSubtitles(job) != nullptr;
+}
+
+CopySource DescribeForCopy(const VideoTask& task, const PictureSize& shown) {
+    const MediaInfo& media = task.media;
+    CopySource source;
+    source.hasVideo = media.hasVideo != 0;
+    source.videoCodec = media.videoCodec;
+    source.profile = media.videoProfile;
+    source.level = media.videoLevel;
+    source.pixelFormat = media.pixelFormat;
+    source.frameRate = media.frameRate;
+    source.videoBitRate = media.videoBitRate;
+    source.shownWidth = shown.width;
+    source.shownHeight = shown.height;
+    source.squarePixels = media.sampleAspectNum <= 0 || media.sampleAspectDen <= 0 ||
+                          media.sampleAspectNum == media.sampleAspectDen;
+    source.turned = media.rotation != 0 || media.mirrored != 0;
+    source.hdr = !HdrKind(media).empty();
+    source.interlaced = media.interlaced != 0;
+    source.subtitlesBurnt = source.hasVideo && DrawsSubtitles(task);
+    source.deinterlace = task.deinterlace;
+    source.hasAudio = media.hasAudio != 0;
+    source.audioCodec = media.audioCodec;
+    source.channels = media.channels;
+    source.sampleRate = media.sampleRate;
+    source.audioBitRate = media.audioBitRate;
+    return source;
+}
+
+}  // namespace
 
 bool PrepareJob(VideoTask& task, const std::string& reservedOutput) {
     JobRequest request;
@@ -23,13 +68,21 @@ bool PrepareJob(VideoTask& task, const std::string& reservedOutput) {
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;
     request.deinterlace = task.deinterlace;
+    // Only the built-in transcoder's outputs copy streams.
+    if (task.copyStreams && ChooseEncoder("output." + task.profile.extname) == EncoderKind::kFFmpeg) {
+        request.copySource = DescribeForCopy(task, shown);
+    }
     std::string failure;
     std::string notice;
-    const bool composed = ComposeJob(task.profile, request, task.job, &failure, &notice);
+    CopyPlan plan;
+    const bool composed = ComposeJob(task.profile, request, task.job, &failure, &notice, &plan);
     if (!notice.empty()) {
         AppendToTaskLog(task.log, notice + "\n");
     }
     if (composed) {
+        if (request.copySource) {
+            AppendToTaskLog(task.log, CopyPlanText(plan));
+        }
         return true;
     }
     AppendToTaskLog(task.log, (failure.empty() ? "Cannot create an output file in \"" + task.outputFolder + "\""
