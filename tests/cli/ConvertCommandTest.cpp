@@ -71,6 +71,44 @@ TEST(ConvertCommand, AnImpossibleTaskLimitInTheSettingsGivesTheDefault) {
     EXPECT_TRUE(Contains(ReadFileBytes(program.dir() / "Vidmill.xml"), "<max_tasks>3</max_tasks>"));
 }
 
+// An H.264 source that fits the profile has its pictures copied by default and encoded
+// with --no-copy; --copy copies them even when the settings say not to.
+TEST(ConvertCommand, CopySwitchesOverrideTheSettings) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ClipSpec spec = Clip(1.0);
+    spec.video_codec = "libx264";
+    spec.video_bit_rate = 60000;
+    const std::string source = (dir / "fits.mkv").string();
+    ASSERT_TRUE(GenerateClip(source, spec));
+    const std::vector<uint64_t> packets = Probe(source).Find(AVMEDIA_TYPE_VIDEO)->packet_hashes;
+    struct Case {
+        const char* settings;  // copy_streams in the settings file
+        std::vector<std::string> switches;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"true", {}, true},
+        {"true", {"--no-copy"}, false},
+        {"false", {}, false},
+        {"false", {"--copy"}, true},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(program.dir() / "Vidmill.xml",
+                       std::string("<Marvane><Basic><copy_streams>") + c.settings + "</copy_streams></Basic></Marvane>");
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        std::vector<std::string> args{"convert", "--profile", "prof_mp4_h264", "--output", out.string()};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        args.push_back(source);
+        const CliResult result = RunCli(program, args);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const ProbeResult output = Probe((out / "fits.mp4").string());
+        ASSERT_NE(output.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+        EXPECT_EQ(output.Find(AVMEDIA_TYPE_VIDEO)->packet_hashes == packets, c.copied) << c.settings;
+    }
+}
+
 // A folder of clips with awkward names, a file that is no media, and a broken one; two
 // at a time, each cut into one-second pieces; the pieces are checked with the probe.
 TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {

@@ -159,6 +159,7 @@ private slots:
     void retransAnsweredNoStartsNothing();
     void wholeConversionShowsProgressAndEndsOnce();
     void theDeinterlacingChoiceReachesTheStartedJobs();
+    void theStreamCopyChoiceReachesTheStartedJobs();
     void aBatchRunsToItsEndWithoutWaitingForTheTimer();
     void aSourceThatEndsEarlyCompletesWithItsWarningInTheStatus();
     void postActionRunsOnlyWhenEverythingCompleted_data();
@@ -487,6 +488,24 @@ void TaskListTest::theDeinterlacingChoiceReachesTheStartedJobs() {
         const VideoTask& task = *list.Tasks().tasks().front();
         QCOMPARE(task.deinterlace, deinterlace ? -1 : 0);
         QCOMPARE(task.job.options.find("-nodeinterlace") != std::string::npos, !deinterlace);
+    }
+}
+
+// The options dialog's stream-copy choice holds for the tasks the window starts: on,
+// each job's log says of each stream whether it is copied; off, every stream is
+// encoded without a word of copying.
+void TaskListTest::theStreamCopyChoiceReachesTheStartedJobs() {
+    for (const bool copy : {false, true}) {
+        test::TaskListFixture fixture;
+        fixture.core().settings().copy_streams = copy;
+        CListWnd& list = *fixture.frame().ListWnd();
+        list.AddPaths(fixture.MakeClips({"one.mp4"}));
+        std::filesystem::create_directories(fixture.OutputFolder().toStdString());
+        list.StartChecked(fixture.OutputFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 60000);
+        const VideoTask& task = *list.Tasks().tasks().front();
+        QCOMPARE(task.copyStreams, copy);
+        QCOMPARE(task.log.find("Video stream: ") != std::string::npos, copy);
     }
 }
 
