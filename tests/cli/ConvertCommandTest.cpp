@@ -110,7 +110,8 @@ TEST(ConvertCommand, CopySwitchesOverrideTheSettings) {
 }
 
 // A folder of clips with awkward names, a file that is no media, and a broken one; two
-// at a time, each cut into one-second pieces; the pieces are checked with the probe.
+// at a time, each encoded (--no-copy: the sources' MPEG-4 pictures would fit the
+// profile) into one-second pieces; the pieces are checked with the probe.
 TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
     const CliProgramFolder program;
     const TempDir sources;
@@ -122,7 +123,7 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
     ASSERT_TRUE(GenerateClip(sources / "more" / "say \"hi\".mov", Clip(0.6)));
     WriteFileBytes(sources / "notes.txt.bin", std::string(3000, '\x11'));
 
-    const CliResult result = RunCli(program, {"convert", "--profile", "divx MOVIE", "--max-tasks", "2", "--set",
+    const CliResult result = RunCli(program, {"convert", "--no-copy", "--profile", "divx MOVIE", "--max-tasks", "2", "--set",
                                               "t=1", "--output", output.path().string(), sources.path().string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_LE(MostAtOnce(result.out), 2) << result.out;
