@@ -12,7 +12,8 @@ bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, Encode
     if (request.copySource) {
         copy = PlanStreamCopy(profile, *request.copySource);
     }
-    const ConvertSetting& used = copy.video || copy.audio ? ProfileForCopy(profile, copy, *request.copySource) : profile;
+    const ConvertSetting& used =
+        copy.video || copy.audio ? ProfileForCopy(profile, copy, *request.copySource) : profile;
     if (plan != nullptr) {
         *plan = copy;
     }

@@ -180,9 +180,14 @@ std::string VideoRule(const ConvertSetting& profile, const CopySource& source) {
     if (CodecOf(kVideoCodecs, source.videoCodec) != codec) {
         return "codec " + source.videoCodec + " differs from the profile's " + std::string(codec);
     }
+    // A piece cut by size ends where its size is reached, between key frames.
+    if (ParseIntPrefix(Value(profile, "fs")) > 0) {
+        return "the pieces are cut by size";
+    }
     int width = 0;
     int height = 0;
-    if (ParseSize(Value(profile, "s"), width, height) && !(width == source.shownWidth && height == source.shownHeight)) {
+    if (ParseSize(Value(profile, "s"), width, height) &&
+        !(width == source.shownWidth && height == source.shownHeight)) {
         return "frame size differs (" + std::to_string(source.shownWidth) + "x" + std::to_string(source.shownHeight) +
                ", the profile's is " + std::to_string(width) + "x" + std::to_string(height) + ")";
     }
@@ -235,8 +240,10 @@ std::string VideoRule(const ConvertSetting& profile, const CopySource& source) {
     if (source.videoBitRate <= 0) {
         return "the source's bit rate is unknown";
     }
-    if (const std::string_view limit = Value(profile, "maxrate"); !limit.empty() && source.videoBitRate > RateValue(limit)) {
-        return "bit rate " + RateText(source.videoBitRate) + " above the profile's limit of " + RateText(RateValue(limit));
+    const std::string_view limit = Value(profile, "maxrate");
+    if (!limit.empty() && source.videoBitRate > RateValue(limit)) {
+        return "bit rate " + RateText(source.videoBitRate) + " above the profile's limit of " +
+               RateText(RateValue(limit));
     }
     const std::optional<double> rate = ProfileVideoRate(profile, source);
     if (!rate) {

@@ -104,7 +104,10 @@ TEST(PlanStreamCopy, EachRuleNamesItselfAndLeavesTheOtherStreamAlone) {
         {"level", [](ConvertSetting&, CopySource& s) { s.level = 51; }, "level 5.1 above the profile's 4.1", ""},
         {"frame rate", [](ConvertSetting&, CopySource& s) { s.frameRate = 60.0; },
          "frame rate 60 differs from the profile's 30", ""},
-        {"disc", [](ConvertSetting& p, CopySource&) { p.parameters.push_back({"target", "normal", "target", "", {}, {}, "pal-dvd", "", ""}); },
+        {"disc",
+         [](ConvertSetting& p, CopySource&) {
+             p.parameters.push_back({"target", "normal", "target", "", {}, {}, "pal-dvd", "", ""});
+         },
          "the profile is a disc standard", ""},
         {"audio codec", [](ConvertSetting&, CopySource& s) { s.audioCodec = "mp3float"; }, "",
          "codec mp3float differs from the profile's aac"},

@@ -95,7 +95,8 @@ TEST(ConvertCommand, CopySwitchesOverrideTheSettings) {
     };
     for (const Case& c : cases) {
         WriteFileBytes(program.dir() / "Vidmill.xml",
-                       std::string("<Marvane><Basic><copy_streams>") + c.settings + "</copy_streams></Basic></Marvane>");
+                       std::string("<Marvane><Basic><copy_streams>") + c.settings +
+                           "</copy_streams></Basic></Marvane>");
         const fs::path out = dir / "out";
         fs::remove_all(out);
         std::vector<std::string> args{"convert", "--profile", "prof_mp4_h264", "--output", out.string()};
@@ -123,8 +124,9 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
     ASSERT_TRUE(GenerateClip(sources / "more" / "say \"hi\".mov", Clip(0.6)));
     WriteFileBytes(sources / "notes.txt.bin", std::string(3000, '\x11'));
 
-    const CliResult result = RunCli(program, {"convert", "--no-copy", "--profile", "divx MOVIE", "--max-tasks", "2", "--set",
-                                              "t=1", "--output", output.path().string(), sources.path().string()});
+    const CliResult result = RunCli(program, {"convert", "--no-copy", "--profile", "divx MOVIE", "--max-tasks", "2",
+                                              "--set", "t=1", "--output", output.path().string(),
+                                              sources.path().string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_LE(MostAtOnce(result.out), 2) << result.out;
     EXPECT_EQ(MostAtOnce(result.out), 2) << result.out;
@@ -400,6 +402,7 @@ TEST(ConvertCommand, AKilledBatchLeavesOnlyWholeOutputsAndTheNextRunLeavesThemAl
 
 // What an earlier run left complete under a final name is skipped; what it left
 // unfinished (a partial file, a split output short of its last piece) is converted.
+// The pictures are encoded (--no-copy), so that the pieces are whole seconds long.
 TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
     const CliProgramFolder program;
     const TempDir dir;
@@ -423,7 +426,8 @@ TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         ASSERT_TRUE(GenerateClip(dir / "in" / c.source, Clip(2.5, 64, 48)));
-        std::vector<std::string> args{"convert", "--profile", "DivX Movie", "--output", (dir / "out").string()};
+        std::vector<std::string> args{"convert", "--profile", "DivX Movie", "--no-copy", "--output",
+                                      (dir / "out").string()};
         if (!c.split.empty()) {
             args.insert(args.end(), {"--set", c.split.front()});
         }
@@ -431,7 +435,7 @@ TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
         const fs::path earlier = dir / "earlier";
         fs::create_directories(earlier);
         std::vector<std::string> first = args;
-        first[4] = earlier.string();
+        first[5] = earlier.string();
         first.push_back((dir / "in" / c.source).string());
         ASSERT_EQ(RunCli(program, first).status, 0);
         for (const std::string& name : c.left) {

@@ -1,10 +1,12 @@
 #include "JobTestSupport.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/OutputNames.h"
 #include "catalogue/Parameters.h"
 #include "jobs/PrepareJob.h"
 #include "media/ProbeMediaInfo.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -161,6 +163,23 @@ void ExpectStream(const std::string& source, const std::string& output, AVMediaT
     }
 }
 
+// A task for the source with the profile, its values set, into the folder.
+VideoTask SourceTask(const std::string& source, ConvertSetting profile,
+                     const std::vector<std::pair<std::string, std::string>>& values, const std::string& folder) {
+    VideoTask task;
+    task.name = fs::path(source).filename().string();
+    task.path = source;
+    task.job.sourcePath = source;
+    EXPECT_EQ(ProbeMediaInfo(source, task.media, nullptr), 0);
+    task.profile = std::move(profile);
+    for (const auto& [key, value] : values) {
+        SetValue(task.profile, key, value);
+    }
+    task.outputFolder = folder;
+    fs::create_directories(folder);
+    return task;
+}
+
 class StreamCopyJobTest : public JobTest, public ::testing::WithParamInterface<CopyCase> {};
 
 // Each stream of a source is copied when it already is what the profile would make of
@@ -175,18 +194,9 @@ TEST_P(StreamCopyJobTest, CopiesWhatFitsAndEncodesTheRest) {
     const std::string source = Path(c.file);
     ASSERT_TRUE(GenerateClip(source, spec));
 
-    VideoTask task;
-    task.name = c.file;
-    task.path = source;
-    task.job.sourcePath = source;
-    ASSERT_EQ(ProbeMediaInfo(source, task.media, nullptr), 0);
-    task.profile = ShippedProfile(c.profile);
-    for (const auto& [key, value] : c.values) {
-        SetValue(task.profile, key, value);
-    }
-    task.outputFolder = Path("out");
-    fs::create_directories(task.outputFolder);
+    VideoTask task = SourceTask(source, ShippedProfile(c.profile), c.values, Path("out"));
     ASSERT_TRUE(PrepareJob(task));
+    SCOPED_TRACE(task.job.options);
     ExpectLogLine(task.log, "Video", c.video);
     ExpectLogLine(task.log, "Audio", c.audio);
 
@@ -208,6 +218,88 @@ TEST_P(StreamCopyJobTest, CopiesWhatFitsAndEncodesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, StreamCopyJobTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
+
+// Where the pictures of the pieces of a split by time (seconds) begin, and where the
+// source's pictures end: after the first piece, at the first key frame at or after
+// the next whole multiple of the limit, counted from the source's start (origin).
+std::vector<double> KeyFramePieceStarts(const StreamInfo& pictures, double origin, double limit) {
+    std::vector<double> starts{pictures.start};
+    for (const double key : pictures.key_times) {
+        const double from = starts.back() - origin;
+        if (key - origin >= (std::floor(from / limit + 1e-6) + 1.0) * limit - 1e-6) {
+            starts.push_back(key);
+        }
+    }
+    starts.push_back(pictures.start + pictures.duration);
+    return starts;
+}
+
+// Copied pictures cut into pieces of a second: each piece begins with the first key
+// frame at or after its limit, and the pieces together hold every packet of the
+// source once, in order. Copied sound
+// is cut at the same packets; encoded sound (48 kHz into a 44.1 kHz profile) lasts
+// as long as each piece's pictures.
+TEST_F(JobTest, SplitPiecesOfCopiedPicturesBeginAtKeyFramesAndFollowEachOtherExactly) {
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        ClipSpec spec = BaseClip();
+        spec.seconds = 4.0;
+        spec.sample_rate = rate;
+        const std::string source = Path("split" + std::to_string(rate) + ".mkv");
+        ASSERT_TRUE(GenerateClip(source, spec));
+        VideoTask task = SourceTask(source, ShippedProfile("prof_mp4_h264"), {{"t", "1"}}, Path("out"));
+        ASSERT_TRUE(PrepareJob(task));
+        EXPECT_NE(task.log.find("Video stream: copied"), std::string::npos) << task.log;
+        const bool audioCopied = rate == 44100;
+        EXPECT_EQ(task.log.find("Audio stream: copied") != std::string::npos, audioCopied) << task.log;
+        EncoderRegistry registry;
+        ASSERT_EQ(ConvertJob(registry, task.job).State(), kEncoderCompleted) << task.job.options;
+
+        const ProbeResult whole = Probe(source);
+        const StreamInfo& source_pictures = StreamOf(whole, AVMEDIA_TYPE_VIDEO);
+        const double origin = std::min(source_pictures.start, StreamOf(whole, AVMEDIA_TYPE_AUDIO).start);
+        const std::vector<double> starts = KeyFramePieceStarts(source_pictures, origin, 1.0);
+        ASSERT_GE(starts.size(), 4u);
+        std::vector<uint64_t> video;
+        std::vector<uint64_t> audio;
+        for (size_t piece = 1; piece < starts.size(); ++piece) {
+            const std::string name = PieceOutputName(task.job.outputPath, static_cast<int>(piece));
+            SCOPED_TRACE(name);
+            const ProbeResult probe = Probe(name);
+            ASSERT_TRUE(probe.opened);
+            const StreamInfo& pictures = StreamOf(probe, AVMEDIA_TYPE_VIDEO);
+            const StreamInfo& sound = StreamOf(probe, AVMEDIA_TYPE_AUDIO);
+            EXPECT_NEAR(pictures.duration, starts[piece] - starts[piece - 1], 0.0015);
+            ASSERT_FALSE(pictures.key_times.empty());
+            EXPECT_NEAR(pictures.key_times.front(), pictures.start, 0.0015) << "the piece begins with a key frame";
+            if (piece + 1 < starts.size()) {
+                // The sound ends with the pictures (the source's own sound runs on at its end).
+                EXPECT_NEAR(sound.start + sound.duration, pictures.start + pictures.duration, AudioFrameSeconds(sound));
+            }
+            EXPECT_EQ(CountDecoded(name, AVMEDIA_TYPE_VIDEO).frames, pictures.packets);
+            EXPECT_EQ(CountDecoded(name, AVMEDIA_TYPE_VIDEO).errors, 0);
+            video.insert(video.end(), pictures.packet_hashes.begin(), pictures.packet_hashes.end());
+            audio.insert(audio.end(), sound.packet_hashes.begin(), sound.packet_hashes.end());
+        }
+        EXPECT_FALSE(fs::exists(PieceOutputName(task.job.outputPath, static_cast<int>(starts.size()))));
+        EXPECT_EQ(video, StreamOf(whole, AVMEDIA_TYPE_VIDEO).packet_hashes);
+        if (audioCopied) {
+            EXPECT_EQ(audio, StreamOf(whole, AVMEDIA_TYPE_AUDIO).packet_hashes);
+        }
+        fs::remove_all(Path("out"));
+    }
+}
+
+// A piece cut by size ends where the size is reached, which is no key frame: its
+// pictures are encoded, its sound may still be copied.
+TEST_F(JobTest, PiecesCutBySizeEncodeTheirPictures) {
+    const std::string source = Path("size.mkv");
+    ASSERT_TRUE(GenerateClip(source, BaseClip()));
+    VideoTask task = SourceTask(source, ShippedProfile("prof_mp4_h264"), {{"fs", "20000"}}, Path("out"));
+    ASSERT_TRUE(PrepareJob(task));
+    EXPECT_NE(task.log.find("Video stream: encoded, the pieces are cut by size"), std::string::npos) << task.log;
+    EXPECT_NE(task.log.find("Audio stream: copied"), std::string::npos) << task.log;
+}
 
 }  // namespace
 }  // namespace vidmill::test

@@ -104,9 +104,6 @@ ProbeResult Probe(const std::string& path) {
         StreamInfo& info = result.streams[index];
         const AVRational tb = ic->streams[index]->time_base;
         ++info.packets;
-        if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
-            ++info.key_packets;
-        }
         info.bytes += packet->size;
         // FNV-1a over the payload: equal lists mean the same packets in the same order.
         uint64_t hash = 14695981039346656037ULL;
@@ -115,6 +112,10 @@ ProbeResult Probe(const std::string& path) {
         }
         info.packet_hashes.push_back(hash);
         const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+        if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+            ++info.key_packets;
+            info.key_times.push_back(ts != av::kNoPts ? static_cast<double>(ts) * av_q2d(tb) : 0.0);
+        }
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {
                 first[index] = ts;

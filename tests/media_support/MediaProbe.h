@@ -32,6 +32,7 @@ struct StreamInfo {
     std::string color_primaries, color_transfer, color_matrix, color_range;
     bool display_matrix = false;  // the stream carries one
     std::vector<uint64_t> packet_hashes;  // one per packet, of its payload, in file order
+    std::vector<double> key_times;        // seconds: when each key packet is shown
 };
 
 struct ProbeResult {
