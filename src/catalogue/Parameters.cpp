@@ -160,7 +160,7 @@ void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
 }
 
 std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
-                                int sourceHeight, double frameRate) {
+                                int sourceHeight, double frameRate, const CopiedRates& copied) {
     const double seconds = static_cast<double>(durationMicroseconds) / 1000000.0;
     // The picture that will be encoded: the requested frame size, else the source's.
     int width = sourceWidth;
@@ -208,6 +208,8 @@ std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t dura
     if (const SubParameters* ab = FindByGroupName(profile, "audio", "ab")) {
         audio = static_cast<std::int64_t>(ParseIntPrefix(ab->value)) * 1000;
     }
+    video = copied.video > 0 ? copied.video : video;
+    audio = copied.audio > 0 ? copied.audio : audio;
     const std::int64_t total = video + audio + 100;
     // The factor is the single-precision 1.1 (1.100000023841858), as the column has always shown.
     const double factor = static_cast<double>(1.1f);

@@ -165,20 +165,32 @@ std::optional<double> ProfileVideoRate(const ConvertSetting& profile, const Copy
     return std::nullopt;
 }
 
+// The first rule on the codecs: the profile names one that is copied, and the source's
+// is the same. Empty when they hold; *codec then names it.
+template <size_t N>
+std::string CodecRule(const std::array<CodecNames, N>& table, std::string_view encoder,
+                      const std::string& sourceCodec, const char* kind, std::string_view* codec) {
+    if (encoder.empty()) {
+        return std::string("the profile names no ") + kind + " codec";
+    }
+    *codec = CodecOf(table, encoder);
+    if (codec->empty()) {
+        return "the profile's codec " + std::string(encoder) + " is always encoded";
+    }
+    if (CodecOf(table, sourceCodec) != *codec) {
+        return "codec " + sourceCodec + " differs from the profile's " + std::string(*codec);
+    }
+    return {};
+}
+
 std::string VideoRule(const ConvertSetting& profile, const CopySource& source) {
-    const std::string_view encoder = Value(profile, "vcodec");
     if (!Value(profile, "target").empty()) {
         return "the profile is a disc standard";
     }
-    if (encoder.empty()) {
-        return "the profile names no video codec";
-    }
-    const std::string_view codec = CodecOf(kVideoCodecs, encoder);
-    if (codec.empty()) {
-        return "the profile's codec " + std::string(encoder) + " is always encoded";
-    }
-    if (CodecOf(kVideoCodecs, source.videoCodec) != codec) {
-        return "codec " + source.videoCodec + " differs from the profile's " + std::string(codec);
+    std::string_view codec;
+    if (std::string rule = CodecRule(kVideoCodecs, Value(profile, "vcodec"), source.videoCodec, "video", &codec);
+        !rule.empty()) {
+        return rule;
     }
     // A piece cut by size ends where its size is reached, between key frames.
     if (ParseIntPrefix(Value(profile, "fs")) > 0) {
@@ -256,16 +268,10 @@ std::string VideoRule(const ConvertSetting& profile, const CopySource& source) {
 }
 
 std::string AudioRule(const ConvertSetting& profile, const CopySource& source) {
-    const std::string_view encoder = Value(profile, "acodec");
-    if (encoder.empty()) {
-        return "the profile names no audio codec";
-    }
-    const std::string_view codec = CodecOf(kAudioCodecs, encoder);
-    if (codec.empty()) {
-        return "the profile's codec " + std::string(encoder) + " is always encoded";
-    }
-    if (CodecOf(kAudioCodecs, source.audioCodec) != codec) {
-        return "codec " + source.audioCodec + " differs from the profile's " + std::string(codec);
+    std::string_view codec;
+    if (std::string rule = CodecRule(kAudioCodecs, Value(profile, "acodec"), source.audioCodec, "audio", &codec);
+        !rule.empty()) {
+        return rule;
     }
     if (const std::string_view volume = Value(profile, "vol"); !volume.empty() && ParseIntPrefix(volume) != 0) {
         return "the volume is changed";

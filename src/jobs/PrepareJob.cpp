@@ -1,6 +1,7 @@
 #include "jobs/PrepareJob.h"
 
 #include "catalogue/JobComposition.h"
+#include "catalogue/Parameters.h"
 #include "jobs/EncoderKind.h"
 #include "jobs/JobSubtitles.h"
 #include "jobs/TaskLog.h"
@@ -51,7 +52,31 @@ CopySource DescribeForCopy(const VideoTask& task, const PictureSize& shown) {
     return source;
 }
 
+// Only the built-in transcoder's outputs copy streams.
+bool CopiesStreams(const VideoTask& task, bool copyStreams) {
+    return copyStreams && ChooseEncoder("output." + task.profile.extname) == EncoderKind::kFFmpeg;
+}
+
+PictureSize ShownSize(const VideoTask& task) {
+    return task.media.hasVideo != 0 ? DisplaySize(task.media) : PictureSize{};
+}
+
 }  // namespace
+
+CopyPlan PlanTaskCopy(const VideoTask& task, bool copyStreams) {
+    return CopiesStreams(task, copyStreams) ? PlanStreamCopy(task.profile, DescribeForCopy(task, ShownSize(task)))
+                                            : CopyPlan{};
+}
+
+std::int64_t EstimateTaskOutputSize(const VideoTask& task, bool copyStreams) {
+    const CopyPlan plan = PlanTaskCopy(task, copyStreams);
+    const PictureSize shown = ShownSize(task);
+    CopiedRates copied;
+    copied.video = plan.video ? task.media.videoBitRate : 0;
+    copied.audio = plan.audio ? task.media.audioBitRate : 0;
+    return EstimateOutputSize(task.profile, static_cast<std::int64_t>(task.media.duration), shown.width,
+                              shown.height, 0.0, copied);
+}
 
 bool PrepareJob(VideoTask& task, const std::string& reservedOutput) {
     JobRequest request;
@@ -61,15 +86,14 @@ bool PrepareJob(VideoTask& task, const std::string& reservedOutput) {
     // apostrophe in its place.
     request.sourceName = task.name;
     std::replace(request.sourceName.begin(), request.sourceName.end(), '"', '\'');
-    const PictureSize shown = task.media.hasVideo != 0 ? DisplaySize(task.media) : PictureSize{};
+    const PictureSize shown = ShownSize(task);
     request.sourceWidth = shown.width;
     request.sourceHeight = shown.height;
     request.keepAspect = task.keepAspect;
     request.subtitleChoice = task.subtitleChoice;
     request.subtitlePath = task.subtitlePath;
     request.deinterlace = task.deinterlace;
-    // Only the built-in transcoder's outputs copy streams.
-    if (task.copyStreams && ChooseEncoder("output." + task.profile.extname) == EncoderKind::kFFmpeg) {
+    if (CopiesStreams(task, task.copyStreams)) {
         request.copySource = DescribeForCopy(task, shown);
     }
     std::string failure;

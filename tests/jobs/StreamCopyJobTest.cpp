@@ -214,6 +214,13 @@ TEST_P(StreamCopyJobTest, CopiesWhatFitsAndEncodesTheRest) {
     if (spec.display_turn != 0.0 && videoCopied) {
         EXPECT_TRUE(StreamOf(probe, AVMEDIA_TYPE_VIDEO).display_matrix);
     }
+    // The size estimate counts copied streams at their source's rate, which comes nearer
+    // the output's size than the profile's figures (these sources are well below them).
+    if (videoCopied) {
+        const auto actual = static_cast<double>(fs::file_size(output));
+        EXPECT_LT(std::abs(static_cast<double>(EstimateTaskOutputSize(task, true)) - actual),
+                  std::abs(static_cast<double>(EstimateTaskOutputSize(task, false)) - actual));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, StreamCopyJobTest, ::testing::ValuesIn(Cases()),
