@@ -75,6 +75,8 @@ const std::vector<CopyCase>& Cases() {
         {"VariableFrameRate", "vfr.mkv",
          [](ClipSpec& s) { s.picture_times = {0.0, 0.04, 0.08, 0.2, 0.24, 0.5, 0.54, 0.9, 1.0, 1.04, 1.5, 1.9}; },
          "prof_mp4_h264", {}, "copied", "copied"},
+        {"MatroskaWithoutIndex", "noindex.mkv", [](ClipSpec& s) { s.streamed = true; }, "prof_mp4_h264", {},
+         "copied", "copied"},
         {"AnnexBFromTs", "annexb.ts", {}, "prof_mp4_h264", {}, "copied", "copied", false},
         {"HevcIntoMp4", "hevc.mkv",
          [](ClipSpec& s) {
@@ -215,8 +217,9 @@ TEST_P(StreamCopyJobTest, CopiesWhatFitsAndEncodesTheRest) {
         EXPECT_TRUE(StreamOf(probe, AVMEDIA_TYPE_VIDEO).display_matrix);
     }
     // The size estimate counts copied streams at their source's rate, which comes nearer
-    // the output's size than the profile's figures (these sources are well below them).
-    if (videoCopied) {
+    // the output's size than the profile's figures (these sources are well below them);
+    // a source of unknown length has no estimate.
+    if (videoCopied && task.media.duration > 0.0) {
         const auto actual = static_cast<double>(fs::file_size(output));
         EXPECT_LT(std::abs(static_cast<double>(EstimateTaskOutputSize(task, true)) - actual),
                   std::abs(static_cast<double>(EstimateTaskOutputSize(task, false)) - actual));

@@ -634,6 +634,9 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     if (avio_open(&oc->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
         return Fail("cannot write " + name);
     }
+    if (spec.streamed) {
+        oc->pb->seekable = 0;
+    }
     if (avformat_write_header(oc.get(), nullptr) < 0) {
         return Fail("cannot write the header of " + name);
     }
