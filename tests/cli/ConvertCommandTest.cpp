@@ -107,6 +107,9 @@ TEST(ConvertCommand, CopySwitchesOverrideTheSettings) {
         const ProbeResult output = Probe((out / "fits.mp4").string());
         ASSERT_NE(output.Find(AVMEDIA_TYPE_VIDEO), nullptr);
         EXPECT_EQ(output.Find(AVMEDIA_TYPE_VIDEO)->packet_hashes == packets, c.copied) << c.settings;
+        // The progress lines say what is copied; without copying they say nothing of it.
+        EXPECT_EQ(Contains(result.out, "fits.mkv: Video stream: copied\n"), c.copied) << result.out;
+        EXPECT_EQ(Contains(result.out, "fits.mkv: Audio stream: "), c.copied) << result.out;
     }
 }
 
