@@ -132,8 +132,8 @@ def main():
               f"Source: {src_duration:g} s, 1920x1080, 25 fps, H.264 High (x264 veryfast, 1.8 Mbit/s, tagged "
               "level 4.2) + AAC 128 kbit/s stereo 44.1 kHz in MKV (lavfi testsrc2 with temporal noise, + sine). "
               f"Runs per row: {args.runs}, the rows taking turns. Figures are medians of the successful runs' "
-              "wall times. The codecs choose their threads. (CPU times are left out: vidmill-cli converts in "
-              "worker processes that are not its own children, whose time the kernel does not count to it.)",
+              "wall times. The codecs choose their threads. (CPU times are left out: the conversions run in "
+              "worker processes whose time is not counted to vidmill-cli's.)",
               "", "| Row | Profile | Wall (s) | Copy faster by | Runs ok |", "|---|---|---:|---:|:---:|"]
     for tool, profile in ((copy, "prof_mp4_h264"), (encode, "prof_mp4_h264"), (handbrake, "(equivalent)"),
                           (device_on, "prof_android_1080p"), (device_off, "prof_android_1080p")):
@@ -141,7 +141,7 @@ def main():
         faster = ""
         if tool in (encode, handbrake) and wall and copy_wall:
             factor = wall / copy_wall
-            faster = f"{factor:.0f}x" if factor >= SPEEDUP_TARGET else f"**{factor:.0f}x**"
+            faster = f"{factor:.1f}x" if factor >= SPEEDUP_TARGET else f"**{factor:.1f}x**"
         lines.append(f"| {tool.label} | {profile} | {fmt(wall)} | {faster} | "
                      f"{len(tool.walls)}/{len(tool.walls) + tool.failed} |")
     kept_text = {None: "not checked (no copy succeeded)", True: "yes", False: "**no**"}[copied_kept]
