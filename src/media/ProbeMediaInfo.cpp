@@ -261,6 +261,10 @@ int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason,
         }
     }
     MeasureBitRates(*container, videoIndex, audioIndex, info);
+    // A stop while the packets were measured leaves the rates short: nothing is kept.
+    if (stop != nullptr && stop->load()) {
+        return -1;
+    }
     out = std::move(info);
     return 0;
 }
