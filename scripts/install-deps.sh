@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libarchive-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth ffmpeg parallel rsync
+  xvfb xauth ffmpeg handbrake-cli parallel rsync
   locales
 )
 

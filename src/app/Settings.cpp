@@ -27,7 +27,7 @@ struct Key {
 };
 
 // The ranges are those of the options dialog, the player and the menus.
-const std::array<Key<AppSettings>, 18> kAppKeys{{
+const std::array<Key<AppSettings>, 19> kAppKeys{{
     {"showmenu", &AppSettings::showmenu},
     {"autoupdate", &AppSettings::autoupdate},
     {"istray", &AppSettings::istray},
@@ -35,6 +35,7 @@ const std::array<Key<AppSettings>, 18> kAppKeys{{
     {"background", &AppSettings::background},
     {"del_uncompleted", &AppSettings::del_uncompleted},
     {"deinterlace", &AppSettings::deinterlace},
+    {"copy_streams", &AppSettings::copy_streams},
     {"action_completed", &AppSettings::action_completed, {.min = 0, .max = 2}},
     {"max_tasks", &AppSettings::max_tasks, {.min = 1, .max = 9}},
     {"voice_enable", &AppSettings::voice_enable},

@@ -17,6 +17,7 @@ struct AppSettings {
     bool background = false;
     bool del_uncompleted = true;
     bool deinterlace = true;  // deinterlace sources that say they are interlaced (the window's tasks)
+    bool copy_streams = true;  // copy the streams that already fit the profile instead of encoding them
     int action_completed = 0;  // 0 nothing, 1 close the program, 2 power off
     int max_tasks = 3;
     bool voice_enable = true;  // true: the preview's sound is off

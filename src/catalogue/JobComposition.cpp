@@ -7,9 +7,17 @@
 namespace vidmill {
 
 bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job, std::string* failure,
-                std::string* notice) {
-    job.options = ApplyLetterbox(ComposeOptions(profile), request.keepAspect, request.sourceWidth,
-                                 request.sourceHeight);
+                std::string* notice, CopyPlan* plan) {
+    CopyPlan copy;
+    if (request.copySource) {
+        copy = PlanStreamCopy(profile, *request.copySource);
+    }
+    const ConvertSetting& used =
+        copy.video || copy.audio ? ProfileForCopy(profile, copy, *request.copySource) : profile;
+    if (plan != nullptr) {
+        *plan = copy;
+    }
+    job.options = ApplyLetterbox(ComposeOptions(used), request.keepAspect, request.sourceWidth, request.sourceHeight);
     // The transcoder deinterlaces interlaced sources by itself; a choice either way is added.
     if (request.sourceWidth > 0 && request.deinterlace >= 0) {
         job.options += request.deinterlace > 0 ? " -deinterlace" : " -nodeinterlace";

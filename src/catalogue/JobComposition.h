@@ -2,6 +2,9 @@
 
 #include "catalogue/ConvertSetting.h"
 #include "catalogue/EncoderJob.h"
+#include "catalogue/StreamCopy.h"
+
+#include <optional>
 
 #include <string>
 
@@ -20,6 +23,9 @@ struct JobRequest {
     // The output name an earlier run of the task reserved, taken again (its reservation
     // made anew) instead of a new one: a split job that continues. Empty: a new name.
     std::string reservedOutput;
+    // The source's streams, when those that already fit the profile are to be copied
+    // (see PlanStreamCopy); none: every stream is encoded.
+    std::optional<CopySource> copySource;
 };
 
 // Fills the job's option text, output path and subtitle choice from the profile and the
@@ -29,8 +35,9 @@ struct JobRequest {
 // number. False (with an empty output path) when no output name could be reserved
 // there; *failure then holds a message naming the file and the reason, for the task's
 // log. A name too long for the file system is shortened (FitOutputName); *notice then
-// says so.
+// says so. With a copy source, the streams that fit are copied instead of encoded;
+// *plan then says which and why the others are not.
 bool ComposeJob(const ConvertSetting& profile, const JobRequest& request, EncoderJob& job,
-                std::string* failure = nullptr, std::string* notice = nullptr);
+                std::string* failure = nullptr, std::string* notice = nullptr, CopyPlan* plan = nullptr);
 
 }  // namespace vidmill

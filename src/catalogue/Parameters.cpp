@@ -56,7 +56,8 @@ const SubParameters* FindByGroupName(const ConvertSetting& profile, std::string_
     return nullptr;
 }
 
-// Parses "WxH"; false unless both numbers are positive.
+}  // namespace
+
 bool ParseSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) {
@@ -66,8 +67,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     height = ParseIntPrefix(text.substr(x + 1));
     return width > 0 && height > 0;
 }
-
-}  // namespace
 
 void SetValueClamped(SubParameters& param, std::string_view text) {
     if (text.empty()) {
@@ -161,7 +160,7 @@ void ReconcileProfiles(ConvertSetting& shown, const ConvertSetting& other) {
 }
 
 std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t durationMicroseconds, int sourceWidth,
-                                int sourceHeight, double frameRate) {
+                                int sourceHeight, double frameRate, const CopiedRates& copied) {
     const double seconds = static_cast<double>(durationMicroseconds) / 1000000.0;
     // The picture that will be encoded: the requested frame size, else the source's.
     int width = sourceWidth;
@@ -209,6 +208,8 @@ std::int64_t EstimateOutputSize(const ConvertSetting& profile, std::int64_t dura
     if (const SubParameters* ab = FindByGroupName(profile, "audio", "ab")) {
         audio = static_cast<std::int64_t>(ParseIntPrefix(ab->value)) * 1000;
     }
+    video = copied.video > 0 ? copied.video : video;
+    audio = copied.audio > 0 ? copied.audio : audio;
     const std::int64_t total = video + audio + 100;
     // The factor is the single-precision 1.1 (1.100000023841858), as the column has always shown.
     const double factor = static_cast<double>(1.1f);

@@ -20,6 +20,8 @@ struct ConvertChoices {
     std::string subtitlePath;
     bool stretch = false;
     int deinterlace = -1;  // -1 sources that say they are interlaced, 0 never, 1 always
+    // Copy the streams that already fit the profile; none: as the settings say.
+    std::optional<bool> copyStreams;
     // Parameter values set by transcoder key or by name, applied last (NAME, VALUE).
     std::vector<std::pair<std::string, std::string>> values;
 };

@@ -154,6 +154,7 @@ public:
             }
             task->keepAspect = choices.stretch ? 0 : 1;
             task->deinterlace = choices.deinterlace;
+            task->copyStreams = choices.copyStreams.value_or(manager_.Settings().copy_streams);
             task->subtitleChoice = choices.subtitleChoice;
             task->subtitlePath = choices.subtitlePath;
             if (skipExisting) {

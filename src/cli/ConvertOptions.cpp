@@ -162,6 +162,10 @@ bool ParseConvertOptions(std::span<char* const> args, ConvertOptions& options, s
             options.choices.stretch = true;
             continue;
         }
+        if (arg == "--copy" || arg == "--no-copy") {
+            options.choices.copyStreams = arg == "--copy";
+            continue;
+        }
         if (arg == "--skip-existing") {
             options.skipExisting = true;
             continue;

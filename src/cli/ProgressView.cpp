@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace vidmill::cli {
@@ -161,6 +162,15 @@ void ProgressView::ReportPlain(const VideoTask& task, Seen& seen, std::int64_t n
     const std::string label = found != labels_.end() ? found->second : task.name;
     if (task.state == kTaskRunning && seen.state != kTaskRunning && seen.state != kTaskPaused) {
         std::fprintf(out_, "%s: started -> %s\n", label.c_str(), task.job.outputPath.c_str());
+        // What the job copies and why it encodes the rest, as its log says.
+        for (size_t at = 0; at < task.log.size();) {
+            const size_t end = std::min(task.log.find('\n', at), task.log.size());
+            const std::string_view line = std::string_view(task.log).substr(at, end - at);
+            if (line.starts_with("Video stream: ") || line.starts_with("Audio stream: ")) {
+                std::fprintf(out_, "%s: %.*s\n", label.c_str(), static_cast<int>(line.size()), line.data());
+            }
+            at = end + 1;
+        }
     }
     const int tenths = static_cast<int>(Fraction(task.progress) * 10.0);
     if (task.state == kTaskRunning && tenths > seen.tenths && tenths < 10) {

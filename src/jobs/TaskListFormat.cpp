@@ -162,6 +162,9 @@ const MediaKey kMediaKeys[] = {
     {"media.color-matrix", &MediaInfo::colorMatrix},
     {"media.color-range", &MediaInfo::colorRange},
     {"media.video-bit-rate", &MediaInfo::videoBitRate},
+    {"media.video-profile", &MediaInfo::videoProfile},
+    {"media.video-level", &MediaInfo::videoLevel},
+    {"media.interlaced", &MediaInfo::interlaced},
     {"media.has-audio", &MediaInfo::hasAudio},
     {"media.audio-codec", &MediaInfo::audioCodec},
     {"media.sample-rate", &MediaInfo::sampleRate},
@@ -235,6 +238,7 @@ const std::vector<TaskKey>& TaskKeys() {
         {"task.subtitle-choice", [](SavedTask& s, std::string&& v) { return ReadInt(v, s.task.subtitleChoice, 0, 2); }},
         {"task.subtitle-path", [](SavedTask& s, std::string&& v) { s.task.subtitlePath = std::move(v); return true; }},
         {"task.deinterlace", [](SavedTask& s, std::string&& v) { return ReadInt(v, s.task.deinterlace, -1, 1); }},
+        {"task.copy-streams", [](SavedTask& s, std::string&& v) { return ReadFlag(v, s.task.copyStreams); }},
     };
     return keys;
 }
@@ -285,6 +289,7 @@ void AppendTask(std::string& out, const TaskListEntry& entry, size_t profile) {
     AppendLine(out, "task.subtitle-choice", NumberText(task.subtitleChoice));
     AppendLine(out, "task.subtitle-path", task.subtitlePath);
     AppendLine(out, "task.deinterlace", NumberText(task.deinterlace));
+    AppendLine(out, "task.copy-streams", task.copyStreams ? "1" : "0");
     for (const MediaKey& key : kMediaKeys) {
         AppendLine(out, key.key, MediaValue(task.media, key.member));
     }

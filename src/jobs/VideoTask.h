@@ -57,6 +57,7 @@ struct VideoTask {
     int subtitleChoice = 0;  // 0 automatic, 1 none, 2 the file in subtitlePath
     std::string subtitlePath;
     int deinterlace = -1;    // -1 sources that say they are interlaced, 0 never, 1 always
+    bool copyStreams = true;  // streams that already fit the profile are copied, not encoded
     // The source as it was when the task was made: a start refuses it once it is gone or
     // changed (sourceCheck then says which), so a task never converts another file.
     std::int64_t sourceSize = -1;

@@ -33,7 +33,14 @@ struct MediaInfo {
     std::string colorTransfer;
     std::string colorMatrix;
     std::string colorRange;
-    int videoBitRate = 0;  // bits per second, 0 when unknown
+    // Bits per second: as the stream's header says, else measured from the packets
+    // (see ProbeMediaInfo); 0 when unknown.
+    int videoBitRate = 0;
+    // The codec's profile and level numbers as the libraries give them (H.264 High
+    // 4.1: 100 and 41; HEVC Main 4.1: 1 and 123); -99 when the stream does not say.
+    int videoProfile = -99;
+    int videoLevel = -99;
+    int interlaced = 0;  // 1 when the stream says its pictures hold two fields
 
     int hasAudio = 0;
     std::string audioCodec;
@@ -41,7 +48,7 @@ struct MediaInfo {
     int bitsPerSample = 0;  // of the decoder's sample format
     int channels = 0;
     std::string sampleFormat;
-    int audioBitRate = 0;
+    int audioBitRate = 0;  // as videoBitRate
 
     int hasSubtitle = 0;
     std::string subtitleCodec;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace vidmill {
 namespace {
@@ -83,6 +84,9 @@ void DescribeVideo(const AVStream& stream, MediaInfo& info) {
     info.colorMatrix = named(av_color_space_name(tags.matrix), tags.matrix != AVCOL_SPC_UNSPECIFIED);
     info.colorRange = named(av_color_range_name(tags.range), tags.range != AVCOL_RANGE_UNSPECIFIED);
     info.videoBitRate = ClampToInt(par.bit_rate);
+    info.videoProfile = par.profile;
+    info.videoLevel = par.level;
+    info.interlaced = par.field_order != AV_FIELD_UNKNOWN && par.field_order != AV_FIELD_PROGRESSIVE ? 1 : 0;
 }
 
 void DescribeAudio(const AVStream& stream, MediaInfo& info) {
@@ -97,6 +101,87 @@ void DescribeAudio(const AVStream& stream, MediaInfo& info) {
     const int pcm_bits = PcmBitsPerSample(par.codec_id);
     info.audioBitRate = pcm_bits > 0 ? ClampToInt(int64_t{par.sample_rate} * par.ch_layout.nb_channels * pcm_bits)
                                      : ClampToInt(par.bit_rate);
+}
+
+// Source time the packets of a stream are read for when its header gives no bit rate.
+constexpr double kMeasuredSeconds = 20.0;
+constexpr int kMeasuredPackets = 20000;
+
+// The bit rate of a stream measured from its packets: their bytes over the time they
+// span. 0 when they span no time.
+struct PacketTally {
+    int64_t bytes = 0;
+    int64_t first = av::kNoPts;
+    int64_t end = av::kNoPts;
+    double Seconds(AVRational timeBase) const {
+        return first == av::kNoPts || end <= first ? 0.0 : static_cast<double>(end - first) * av_q2d(timeBase);
+    }
+};
+
+// Streams whose header says nothing of their bit rate (Matroska, streams from a TS)
+// get one measured over the first seconds of their packets; a video stream that is
+// the file's only one with an unknown rate gets the whole file's rate less the others'
+// instead, which holds for its whole length (but for transport and program streams).
+void MeasureBitRates(AVFormatContext& container, int videoIndex, int audioIndex, MediaInfo& info) {
+    const bool video = videoIndex >= 0 && info.videoBitRate == 0;
+    const bool audio = audioIndex >= 0 && info.audioBitRate == 0;
+    if (!video && !audio) {
+        return;
+    }
+    std::vector<PacketTally> tallies(container.nb_streams);
+    const av::PacketPtr packet = av::MakePacket();
+    if (!packet) {
+        return;
+    }
+    for (int count = 0; count < kMeasuredPackets && av_read_frame(&container, packet.get()) >= 0; ++count) {
+        const auto index = static_cast<size_t>(packet->stream_index);
+        const int64_t time = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+        bool enough = false;
+        if (index < tallies.size() && time != av::kNoPts) {
+            PacketTally& tally = tallies[index];
+            tally.bytes += packet->size;
+            tally.first = tally.first == av::kNoPts ? time : std::min(tally.first, time);
+            tally.end = std::max(tally.end, time + std::max<int64_t>(packet->duration, 0));
+            enough = tally.Seconds(container.streams[index]->time_base) >= kMeasuredSeconds;
+        }
+        av_packet_unref(packet.get());
+        if (enough) {
+            break;
+        }
+    }
+    auto measured = [&container, &tallies](int index) {
+        const double seconds = tallies[static_cast<size_t>(index)].Seconds(container.streams[index]->time_base);
+        return seconds > 0.0 ? ClampToInt(static_cast<int64_t>(
+                                   static_cast<double>(tallies[static_cast<size_t>(index)].bytes) * 8.0 / seconds))
+                             : 0;
+    };
+    if (audio) {
+        info.audioBitRate = measured(audioIndex);
+    }
+    if (!video) {
+        return;
+    }
+    const double seconds = info.duration / 1e6;
+    int64_t others = 0;
+    int unknown = 0;
+    for (unsigned i = 0; i < container.nb_streams; ++i) {
+        if (static_cast<int>(i) == videoIndex) {
+            continue;
+        }
+        const int64_t declared = container.streams[i]->codecpar->bit_rate;
+        const int64_t rate = static_cast<int>(i) == audioIndex ? info.audioBitRate : declared;
+        others += rate;
+        unknown += rate > 0 || tallies[i].bytes == 0 ? 0 : 1;
+    }
+    // Transport and program streams spend a large part of a small stream's bytes on
+    // their own packets: their file size says too little of the stream's.
+    const bool packetised = (container.iformat->flags & AVFMT_TS_DISCONT) != 0;
+    const double whole = seconds > 0.0 && info.fileSize > 0 && !packetised
+                             ? static_cast<double>(info.fileSize) * 8.0 / seconds
+                             : 0.0;
+    info.videoBitRate = unknown == 0 && whole > static_cast<double>(others)
+                            ? ClampToInt(static_cast<int64_t>(whole) - others)
+                            : measured(videoIndex);
 }
 
 bool Printable(unsigned byte) { return byte >= 0x20 && byte < 0x7F; }
@@ -154,14 +239,18 @@ int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason,
     info.fileSize = container->pb != nullptr ? std::max<int64_t>(avio_size(container->pb), 0) : 0;
     const AVInputFormat& format = *container->iformat;
     info.formatName = format.long_name != nullptr && format.long_name[0] != '\0' ? format.long_name : format.name;
+    int videoIndex = -1;
+    int audioIndex = -1;
     for (unsigned i = 0; i < container->nb_streams; ++i) {
         const AVStream& stream = *container->streams[i];
         switch (stream.codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
             DescribeVideo(stream, info);
+            videoIndex = static_cast<int>(i);
             break;
         case AVMEDIA_TYPE_AUDIO:
             DescribeAudio(stream, info);
+            audioIndex = static_cast<int>(i);
             break;
         case AVMEDIA_TYPE_SUBTITLE:
             info.hasSubtitle = 1;
@@ -170,6 +259,11 @@ int ProbeMediaInfo(const std::string& path, MediaInfo& out, std::string* reason,
         default:
             break;
         }
+    }
+    MeasureBitRates(*container, videoIndex, audioIndex, info);
+    // A stop while the packets were measured leaves the rates short: nothing is kept.
+    if (stop != nullptr && stop->load()) {
+        return -1;
     }
     out = std::move(info);
     return 0;

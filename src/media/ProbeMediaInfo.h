@@ -9,7 +9,8 @@
 namespace vidmill {
 
 // Fills out with what the file's container and stream parameters say (no decoder is
-// opened); when a file holds several streams of a type, the last one is described.
+// opened); when a file holds several streams of a type, the last one is described. A
+// bit rate the parameters leave out is measured from the first packets.
 // 0, or -1 when the file cannot be opened or its stream parameters cannot be read
 // (out is then left alone and *reason, when asked for, says why). A stop flag, when given,
 // ends the probe early (-1) once it is set (see OpenMediaFile).

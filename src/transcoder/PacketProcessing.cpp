@@ -88,6 +88,12 @@ bool BeforeStart(const TranscodeContext& ctx, int64_t time) { return time < ctx.
 
 bool BeforeStart(const TranscodeContext& ctx, const InputStreamState& ist) { return BeforeStart(ctx, ist.pts); }
 
+// When a packet is shown (its decoding time when it has no presentation time).
+int64_t PacketTime(const InputStreamState& ist, const AVPacket* packet) {
+    const int64_t time = packet->pts != av::kNoPts ? packet->pts : packet->dts;
+    return time != av::kNoPts ? ToMicros(time, ist.stream->time_base) : ist.pts;
+}
+
 // Samples at the front of a decoded buffer that lie before the output's
 // start; the whole buffer when it ends before it.
 int SamplesBeforeStart(const TranscodeContext& ctx, const InputStreamState& ist, const AVFrame* frame, int rate) {
@@ -251,10 +257,9 @@ int ProcessPacket(TranscodeContext& ctx, ITranscodeHost& host, int input_index, 
         }
     }
     if (!ist.decoding_needed) {
-        // A copy cannot start between key frames: from a sought input it
-        // takes what follows the key frame found; after -ss given after -i it
-        // starts at the first key frame from there.
-        if (packet == nullptr || (ctx.start_time != 0 && BeforeStart(ctx, ist))) {
+        // A copy cannot start between key frames: from a sought input or after
+        // -ss it starts at the first key frame shown at or after the start.
+        if (packet == nullptr || (ctx.start_time != 0 && BeforeStart(ctx, PacketTime(ist, packet)))) {
             return 0;
         }
         for (const int index : ist.outputs) {

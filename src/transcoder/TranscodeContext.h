@@ -80,6 +80,13 @@ struct TranscodeContext : JobOptions {
     bool shortest_input_ended = false;
     // The loop ended because the piece reached its size limit.
     bool piece_size_reached = false;
+    // A time-limited piece whose pictures are copied ends at a key frame instead of
+    // at its limit (see PlanKeyFrameCut): the input stream of those pictures (-1:
+    // none), the key frame's time once it was read (microseconds), and per input
+    // stream whether it has reached that time.
+    int key_cut_source = -1;
+    int64_t key_cut_time = 0;
+    std::vector<bool> past_key_cut;
 };
 
 }  // namespace vidmill

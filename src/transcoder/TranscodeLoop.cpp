@@ -212,12 +212,17 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
                 }
                 continue;
             }
+            // Input that ends after the cut's key frame was read goes on in the next piece.
+            if (const int64_t cut = KeyFrameCutEnd(ctx, true); cut != av::kNoPts) {
+                ctx.elapsed_seconds += static_cast<double>(cut - ctx.start_time) / av::kTimeBase;
+                break;
+            }
             ctx.input_finished = 1;
             break;
         }
         ReportProgress(ctx, host, choice.time);
         const double limit = static_cast<double>(ctx.recording_time) / av::kTimeBase;
-        if (limit <= choice.time) {  // the piece's time limit
+        if (ctx.key_cut_source < 0 && limit <= choice.time) {  // the piece's time limit
             // Nothing beyond the limit was written: the next piece starts there.
             ctx.elapsed_seconds += limit;
             break;
@@ -260,6 +265,14 @@ void RunLoop(TranscodeContext& ctx, ITranscodeHost& host) {
             continue;
         }
         AdjustTimestamps(ctx, input, ist, packet);
+        if (ctx.key_cut_source >= 0 && !BeforeKeyFrameCut(ctx, index, packet)) {
+            av_packet_unref(packet);
+            if (const int64_t cut = KeyFrameCutEnd(ctx, false); cut != av::kNoPts) {
+                ctx.elapsed_seconds += static_cast<double>(cut - ctx.start_time) / av::kTimeBase;
+                break;
+            }
+            continue;
+        }
         if (choice.file == 0) {
             NoteSourceTime(ctx.reach, ist, packet);
         }
@@ -288,6 +301,7 @@ int RunTranscode(TranscodeContext& ctx, ITranscodeHost& host) {
     ctx.picture_beyond_time_limit = false;
     ctx.shortest_input_ended = false;
     ctx.piece_size_reached = false;
+    PlanKeyFrameCut(ctx);
     RunLoop(ctx, host);
     EndPiece(ctx, host);
     return 0;

@@ -37,6 +37,20 @@ void SetUpPictureShaping(TranscodeContext& ctx, ITranscodeHost& host, OutputStre
 AVFrame* ShapePicture(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, const InputStreamState& ist,
                       AVFrame* in);
 
+// A piece with a time limit whose pictures are copied cannot end between two key
+// frames: it ends before the first key frame at or after its limit (limits counted
+// from the source's start), where the next piece begins, so the pieces follow each
+// other picture for picture. Called once the piece's streams are set up; the sound
+// it encodes is then limited at the key frame instead of the limit.
+void PlanKeyFrameCut(TranscodeContext& ctx);
+// Whether a packet read from an input stream belongs to the piece: false from the
+// cut's key frame on (for the pictures, everything after it in decoding order).
+bool BeforeKeyFrameCut(TranscodeContext& ctx, int input_index, const AVPacket* packet);
+// The piece's end in microseconds of source time once every stream has reached the
+// cut's key frame, or once the input ended after the key frame was read; kNoPts
+// before that.
+int64_t KeyFrameCutEnd(const TranscodeContext& ctx, bool input_ended);
+
 // The main loop; sets ctx.input_finished when the inputs are exhausted.
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
 // Reports progress from the output time the slowest output stream has reached.

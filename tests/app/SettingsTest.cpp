@@ -21,6 +21,7 @@ std::string DefaultFile(const std::string& videos) {
         "<showmenu>false</showmenu>", "<autoupdate>true</autoupdate>", "<istray>true</istray>",
         "<snap_path>VIDEOS</snap_path>", "<background>false</background>",
         "<del_uncompleted>true</del_uncompleted>", "<deinterlace>true</deinterlace>",
+        "<copy_streams>true</copy_streams>",
         "<action_completed>0</action_completed>",
         "<max_tasks>3</max_tasks>", "<voice_enable>true</voice_enable>", "<voice_volume>80</voice_volume>",
         "<skinstyle>simple</skinstyle>", "<skincolor>4</skincolor>", "<language>English</language>",

@@ -219,6 +219,10 @@ TEST(ParametersTest, EstimateOutputSize) {
                                               Param("s", "list", {}, "1920x1080", "video"),
                                               QualityList("crf", {}, "23"), Param("ab", "list", {}, "128", "audio")});
     EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 18368825);
+    // A copied stream counts with its source's rate: 1 Mbit/s of pictures copied, the
+    // sound encoded; then 96 kbit/s of sound copied too.
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0, {.video = 1000000}), 9511625);
+    EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0, {.video = 1000000, .audio = 96000}), 9247625);
     // Five CRF steps halve x264's bits; the frame rate counts less than proportionally.
     quality.parameters[2].value = "28";
     EXPECT_EQ(EstimateOutputSize(quality, minute, 640, 480, 25.0), 9815225);

@@ -90,6 +90,15 @@ TEST(ParseConvertOptions, ReadsEveryOptionInBothFormsAndFilesAfterDoubleDash) {
     ConvertOptions missing;
     EXPECT_FALSE(Parse({"x.mp4", "--profile"}, missing, error));
     EXPECT_EQ(error, "--profile needs a value");
+
+    // Copying is the settings' choice unless a switch says otherwise; the last one wins.
+    ConvertOptions copy;
+    ASSERT_TRUE(Parse({"x.mp4"}, copy, error));
+    EXPECT_FALSE(copy.choices.copyStreams);
+    ASSERT_TRUE(Parse({"--no-copy", "x.mp4"}, copy, error));
+    EXPECT_EQ(copy.choices.copyStreams, false);
+    ASSERT_TRUE(Parse({"--no-copy", "--copy", "x.mp4"}, copy, error));
+    EXPECT_EQ(copy.choices.copyStreams, true);
 }
 
 // Deinterlacing is a choice for every source with a picture, by its own option or

@@ -71,8 +71,51 @@ TEST(ConvertCommand, AnImpossibleTaskLimitInTheSettingsGivesTheDefault) {
     EXPECT_TRUE(Contains(ReadFileBytes(program.dir() / "Vidmill.xml"), "<max_tasks>3</max_tasks>"));
 }
 
+// An H.264 source that fits the profile has its pictures copied by default and encoded
+// with --no-copy; --copy copies them even when the settings say not to.
+TEST(ConvertCommand, CopySwitchesOverrideTheSettings) {
+    const CliProgramFolder program;
+    const TempDir dir;
+    ClipSpec spec = Clip(1.0);
+    spec.video_codec = "libx264";
+    spec.video_bit_rate = 60000;
+    const std::string source = (dir / "fits.mkv").string();
+    ASSERT_TRUE(GenerateClip(source, spec));
+    const std::vector<uint64_t> packets = Probe(source).Find(AVMEDIA_TYPE_VIDEO)->packet_hashes;
+    struct Case {
+        const char* settings;  // copy_streams in the settings file
+        std::vector<std::string> switches;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"true", {}, true},
+        {"true", {"--no-copy"}, false},
+        {"false", {}, false},
+        {"false", {"--copy"}, true},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(program.dir() / "Vidmill.xml",
+                       std::string("<Marvane><Basic><copy_streams>") + c.settings +
+                           "</copy_streams></Basic></Marvane>");
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        std::vector<std::string> args{"convert", "--profile", "prof_mp4_h264", "--output", out.string()};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        args.push_back(source);
+        const CliResult result = RunCli(program, args);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const ProbeResult output = Probe((out / "fits.mp4").string());
+        ASSERT_NE(output.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+        EXPECT_EQ(output.Find(AVMEDIA_TYPE_VIDEO)->packet_hashes == packets, c.copied) << c.settings;
+        // The progress lines say what is copied; without copying they say nothing of it.
+        EXPECT_EQ(Contains(result.out, "fits.mkv: Video stream: copied\n"), c.copied) << result.out;
+        EXPECT_EQ(Contains(result.out, "fits.mkv: Audio stream: "), c.copied) << result.out;
+    }
+}
+
 // A folder of clips with awkward names, a file that is no media, and a broken one; two
-// at a time, each cut into one-second pieces; the pieces are checked with the probe.
+// at a time, each encoded (--no-copy: the sources' MPEG-4 pictures would fit the
+// profile) into one-second pieces; the pieces are checked with the probe.
 TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
     const CliProgramFolder program;
     const TempDir sources;
@@ -84,8 +127,9 @@ TEST(ConvertCommand, ConvertsAFolderTwoAtATimeIntoPiecesAndSkipsWhatIsNoMedia) {
     ASSERT_TRUE(GenerateClip(sources / "more" / "say \"hi\".mov", Clip(0.6)));
     WriteFileBytes(sources / "notes.txt.bin", std::string(3000, '\x11'));
 
-    const CliResult result = RunCli(program, {"convert", "--profile", "divx MOVIE", "--max-tasks", "2", "--set",
-                                              "t=1", "--output", output.path().string(), sources.path().string()});
+    const CliResult result = RunCli(program, {"convert", "--no-copy", "--profile", "divx MOVIE", "--max-tasks", "2",
+                                              "--set", "t=1", "--output", output.path().string(),
+                                              sources.path().string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_LE(MostAtOnce(result.out), 2) << result.out;
     EXPECT_EQ(MostAtOnce(result.out), 2) << result.out;
@@ -361,6 +405,7 @@ TEST(ConvertCommand, AKilledBatchLeavesOnlyWholeOutputsAndTheNextRunLeavesThemAl
 
 // What an earlier run left complete under a final name is skipped; what it left
 // unfinished (a partial file, a split output short of its last piece) is converted.
+// The pictures are encoded (--no-copy), so that the pieces are whole seconds long.
 TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
     const CliProgramFolder program;
     const TempDir dir;
@@ -384,7 +429,8 @@ TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         ASSERT_TRUE(GenerateClip(dir / "in" / c.source, Clip(2.5, 64, 48)));
-        std::vector<std::string> args{"convert", "--profile", "DivX Movie", "--output", (dir / "out").string()};
+        std::vector<std::string> args{"convert", "--profile", "DivX Movie", "--no-copy", "--output",
+                                      (dir / "out").string()};
         if (!c.split.empty()) {
             args.insert(args.end(), {"--set", c.split.front()});
         }
@@ -392,7 +438,7 @@ TEST(ConvertCommand, SkipExistingSkipsCompleteOutputsAndConvertsTheRest) {
         const fs::path earlier = dir / "earlier";
         fs::create_directories(earlier);
         std::vector<std::string> first = args;
-        first[4] = earlier.string();
+        first[5] = earlier.string();
         first.push_back((dir / "in" / c.source).string());
         ASSERT_EQ(RunCli(program, first).status, 0);
         for (const std::string& name : c.left) {

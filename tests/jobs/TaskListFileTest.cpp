@@ -84,6 +84,9 @@ VideoTask FullTask(const std::string& name, const ConvertSetting& profile) {
     m.colorMatrix = "bt2020nc";
     m.colorRange = "tv";
     m.videoBitRate = 8000000;
+    m.videoProfile = 2;
+    m.videoLevel = 153;
+    m.interlaced = 1;
     m.hasAudio = 1;
     m.audioCodec = "aac";
     m.sampleRate = 48000;

@@ -252,8 +252,13 @@ bool SetUpVideo(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
         enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         enc->field_order = AV_FIELD_TT;
     }
-    enc->bit_rate = 400000;
+    enc->bit_rate = spec.video_bit_rate;
     enc->thread_count = 1;
+    for (const auto& [name, value] : spec.video_options) {
+        if (enc->priv_data == nullptr || av_opt_set(enc->priv_data, name.c_str(), value.c_str(), 0) < 0) {
+            return Fail("the video encoder has no option " + name + "=" + value);
+        }
+    }
     if (spec.sample_aspect_num > 0 && spec.sample_aspect_den > 0) {
         enc->sample_aspect_ratio = AVRational{spec.sample_aspect_num, spec.sample_aspect_den};
         track.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
@@ -289,7 +294,7 @@ bool SetUpAudio(AVFormatContext* oc, Track& track, const ClipSpec& spec) {
     enc->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&enc->ch_layout, spec.channels);
     enc->time_base = AVRational{1, spec.sample_rate};
-    enc->bit_rate = 64000;
+    enc->bit_rate = spec.audio_bit_rate;
     return OpenTrack(oc, track, codec);
 }
 
@@ -628,6 +633,9 @@ bool GenerateClip(const std::filesystem::path& path, const ClipSpec& spec) {
     }
     if (avio_open(&oc->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
         return Fail("cannot write " + name);
+    }
+    if (spec.streamed) {
+        oc->pb->seekable = 0;
     }
     if (avformat_write_header(oc.get(), nullptr) < 0) {
         return Fail("cannot write the header of " + name);

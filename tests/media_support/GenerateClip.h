@@ -18,6 +18,13 @@ struct ClipSpec {
     std::string pixel_format;           // empty: the encoder's first format
     int gop = 12;                       // key-frame interval; 0: only the first picture
     int b_frames = 0;                   // B-frames between reference pictures
+    int video_bit_rate = 400000;        // bits per second the encoders aim at
+    int audio_bit_rate = 64000;
+    // The video encoder's own options (name, value), such as x264's "level".
+    std::vector<std::pair<std::string, std::string>> video_options;
+    // Written as to a pipe: the muxer cannot go back, so a Matroska file has no index
+    // and no length in its header.
+    bool streamed = false;
     // Each picture holds two fields half a picture apart in time (the bars of the
     // bottom field one step on), coded as interlaced and tagged top field first.
     bool interlaced = false;

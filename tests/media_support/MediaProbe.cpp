@@ -104,11 +104,18 @@ ProbeResult Probe(const std::string& path) {
         StreamInfo& info = result.streams[index];
         const AVRational tb = ic->streams[index]->time_base;
         ++info.packets;
+        info.bytes += packet->size;
+        // FNV-1a over the payload: equal lists mean the same packets in the same order.
+        uint64_t hash = 14695981039346656037ULL;
+        for (int i = 0; i < packet->size; ++i) {
+            hash = (hash ^ packet->data[i]) * 1099511628211ULL;
+        }
+        info.packet_hashes.push_back(hash);
+        const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
             ++info.key_packets;
+            info.key_times.push_back(ts != av::kNoPts ? static_cast<double>(ts) * av_q2d(tb) : 0.0);
         }
-        info.bytes += packet->size;
-        const int64_t ts = packet->pts != av::kNoPts ? packet->pts : packet->dts;
         if (ts != av::kNoPts) {
             if (first[index] == av::kNoPts || ts < first[index]) {
                 first[index] = ts;
@@ -128,9 +135,13 @@ ProbeResult Probe(const std::string& path) {
 
 namespace {
 
-// Decodes the first stream of the type; calls take(frame) until it returns true.
+// Decodes the first stream of the type; calls take(frame) until it returns true. Each
+// packet the decoder refuses, each error it returns and each picture it marks as
+// damaged adds one to *errors when given.
 template <typename Take>
-void DecodeStream(const std::string& path, AVMediaType type, Take take) {
+void DecodeStream(const std::string& path, AVMediaType type, Take take, int* errors = nullptr) {
+    int ignored = 0;
+    int& failures = errors != nullptr ? *errors : ignored;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
         return;
@@ -155,15 +166,24 @@ void DecodeStream(const std::string& path, AVMediaType type, Take take) {
     av::FramePtr frame = av::MakeFrame();
     bool done = false;
     auto drain = [&] {
-        while (!done && avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
+        int got = 0;
+        while (!done && (got = avcodec_receive_frame(dec.get(), frame.get())) >= 0) {
+            if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+                ++failures;
+            }
             const int64_t ts = frame->best_effort_timestamp;
             done = take(frame.get(), ts == av::kNoPts ? 0.0 : static_cast<double>(ts) * av_q2d(st->time_base));
             av_frame_unref(frame.get());
         }
+        if (got < 0 && got != av::ErrorFromErrno(EAGAIN) && got != av::kErrorEof) {
+            ++failures;
+        }
     };
     while (!done && av_read_frame(ic.get(), packet.get()) >= 0) {
         if (packet->stream_index == index) {
-            avcodec_send_packet(dec.get(), packet.get());
+            if (avcodec_send_packet(dec.get(), packet.get()) < 0) {
+                ++failures;
+            }
             drain();
         }
         av_packet_unref(packet.get());
@@ -277,6 +297,18 @@ double AudioLevel(const std::string& path) {
         return false;
     });
     return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+DecodeTally CountDecoded(const std::string& path, AVMediaType type) {
+    DecodeTally tally;
+    DecodeStream(
+        path, type,
+        [&tally](const AVFrame*, double) {
+            ++tally.frames;
+            return false;
+        },
+        &tally.errors);
+    return tally;
 }
 
 }  // namespace vidmill::test

@@ -31,6 +31,8 @@ struct StreamInfo {
     // a number the libraries do not name as that number ("205").
     std::string color_primaries, color_transfer, color_matrix, color_range;
     bool display_matrix = false;  // the stream carries one
+    std::vector<uint64_t> packet_hashes;  // one per packet, of its payload, in file order
+    std::vector<double> key_times;        // seconds: when each key packet is shown
 };
 
 struct ProbeResult {
@@ -74,6 +76,14 @@ struct RgbPicture {
     }
 };
 RgbPicture DecodeRgbPicture(const std::string& path);
+
+// Every frame of the first stream of the type decoded: how many came out, and how many
+// errors the decoder gave (refused packets, failures, frames marked as damaged).
+struct DecodeTally {
+    int64_t frames = 0;
+    int errors = 0;
+};
+DecodeTally CountDecoded(const std::string& path, AVMediaType type);
 
 // Root mean square of the decoded audio, on a 0..1 scale.
 double AudioLevel(const std::string& path);

@@ -305,6 +305,10 @@ void MediaDialogsTest::optionsOkStoresOnlyTheVisitedPages() {
     convert.DeleteCheck()->setChecked(false);
     QVERIFY(convert.DeinterlaceCheck()->isChecked());
     convert.DeinterlaceCheck()->setChecked(false);
+    QVERIFY(convert.CopyStreamsCheck()->isChecked());
+    QCOMPARE(convert.CopyStreamsCheck()->text(),
+             QStringLiteral("Copy streams that already fit (faster, no quality loss)"));
+    convert.CopyStreamsCheck()->setChecked(false);
     convert.TaskCountList()->setCurrentIndex(4);
     convert.PostActionList()->setCurrentIndex(1);
     sheet.accept();
@@ -312,6 +316,7 @@ void MediaDialogsTest::optionsOkStoresOnlyTheVisitedPages() {
     QVERIFY(g_background.load());
     QVERIFY(!settings.del_uncompleted);
     QVERIFY(!settings.deinterlace);
+    QVERIFY(!settings.copy_streams);
     QCOMPARE(settings.max_tasks, 5);
     QCOMPARE(g_maxTasks.load(), 5);
     QCOMPARE(settings.action_completed, 1);

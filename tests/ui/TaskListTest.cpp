@@ -158,7 +158,7 @@ private slots:
     void outputCommandsOpenTheFirstPieceOfASplitTask();
     void retransAnsweredNoStartsNothing();
     void wholeConversionShowsProgressAndEndsOnce();
-    void theDeinterlacingChoiceReachesTheStartedJobs();
+    void theDeinterlacingAndCopyChoicesReachTheStartedJobs();
     void aBatchRunsToItsEndWithoutWaitingForTheTimer();
     void aSourceThatEndsEarlyCompletesWithItsWarningInTheStatus();
     void postActionRunsOnlyWhenEverythingCompleted_data();
@@ -473,20 +473,25 @@ void TaskListTest::wholeConversionShowsProgressAndEndsOnce() {
     QCOMPARE(list.List()->Row(0)->text(CItemList::kStatus), QStringLiteral("Completed"));
 }
 
-// The options dialog's deinterlacing choice holds for the tasks the window starts:
-// off, each job says so; on, the transcoder decides by what each source says.
-void TaskListTest::theDeinterlacingChoiceReachesTheStartedJobs() {
-    for (const bool deinterlace : {false, true}) {
+// The options dialog's deinterlacing and stream-copy choices hold for the tasks the
+// window starts. Off, each job says it keeps the fields, and every stream is encoded
+// without a word of copying; on, the transcoder deinterlaces by what each source says,
+// and the job's log says of each stream whether it is copied.
+void TaskListTest::theDeinterlacingAndCopyChoicesReachTheStartedJobs() {
+    for (const bool on : {false, true}) {
         test::TaskListFixture fixture;
-        fixture.core().settings().deinterlace = deinterlace;
+        fixture.core().settings().deinterlace = on;
+        fixture.core().settings().copy_streams = on;
         CListWnd& list = *fixture.frame().ListWnd();
         list.AddPaths(fixture.MakeClips({"one.mp4"}));
         std::filesystem::create_directories(fixture.OutputFolder().toStdString());
         list.StartChecked(fixture.OutputFolder());
         QTRY_VERIFY_WITH_TIMEOUT(!list.ProgressTimerActive(), 60000);
         const VideoTask& task = *list.Tasks().tasks().front();
-        QCOMPARE(task.deinterlace, deinterlace ? -1 : 0);
-        QCOMPARE(task.job.options.find("-nodeinterlace") != std::string::npos, !deinterlace);
+        QCOMPARE(task.deinterlace, on ? -1 : 0);
+        QCOMPARE(task.job.options.find("-nodeinterlace") != std::string::npos, !on);
+        QCOMPARE(task.copyStreams, on);
+        QCOMPARE(task.log.find("Video stream: ") != std::string::npos, on);
     }
 }
 

@@ -1,7 +1,8 @@
 // vidmill-ui-tryout OUTDIR [LOOK LANGUAGE]: goes through the main panel and the small
 // dialogs as a new user would (opens the profile chooser, hovers groups, picks a
-// profile, types output folders, opens every dialog) and saves what the screen shows at
-// each step as PNG files, for people to look at. Run it under Xvfb:
+// profile, types output folders, opens every dialog, the options on their conversion
+// page) and saves what the screen shows at each step as PNG files, for people to look
+// at. Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/vidmill-ui-tryout OUTDIR
 // Without LOOK and LANGUAGE it goes through every look in English and Simplified Chinese.
 // "vidmill-ui-tryout --convert OUTDIR" converts a folder of generated clips through the
@@ -11,6 +12,7 @@
 #include "GenerateClip.h"
 #include "UiTestSupport.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CConfigSheet.h"
 #include "dialogs/CCustomSplitDlg.h"
 #include "dialogs/CErrorListDlg.h"
 #include "dialogs/CResolutionDlg.h"
@@ -31,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -245,6 +248,15 @@ void TryTaskPanels(Tryout& tryout, CMainFrame& frame, const test::TempDir& dir) 
     }
     ShootNextDialog(tryout, "properties-anamorphic");
     frame.Commands().Execute(cmd::kProperty);
+    // The options dialog, on its conversion page.
+    QTimer::singleShot(300, [&tryout] {
+        if (auto* options = qobject_cast<CConfigSheet*>(QApplication::activeModalWidget())) {
+            options->Tabs()->setCurrentIndex(1);
+            tryout.Shot("options-conversion", options);
+            options->reject();
+        }
+    });
+    frame.Commands().Execute(cmd::kOptions);
 }
 
 void Run(const QString& out, const char* look, int color, const char* language, const char* tag) {

@@ -29,6 +29,7 @@ CConfigConvertPage::CConfigConvertPage(AppSettings& settings, const LangMgr& lan
       background_(OptionCheck("1040", LangText(languages, "background"), settings.background, this)),
       delete_(OptionCheck("1039", LangText(languages, "autodelete"), settings.del_uncompleted, this)),
       deinterlace_(OptionCheck("1041", LangText(languages, "deinterlace"), settings.deinterlace, this)),
+      copyStreams_(OptionCheck("1042", LangText(languages, "copystreams"), settings.copy_streams, this)),
       taskCount_(new QComboBox(this)),
       postAction_(new QComboBox(this)) {
     setObjectName(QStringLiteral("ConfigConvertPage"));
@@ -56,6 +57,7 @@ CConfigConvertPage::CConfigConvertPage(AppSettings& settings, const LangMgr& lan
     layout->addWidget(background_);
     layout->addWidget(delete_);
     layout->addWidget(deinterlace_);
+    layout->addWidget(copyStreams_);
     layout->addLayout(form);
     layout->addStretch(1);
 }
@@ -65,6 +67,7 @@ void CConfigConvertPage::Store() {
     settings_.background = background_->isChecked();
     settings_.del_uncompleted = delete_->isChecked();
     settings_.deinterlace = deinterlace_->isChecked();
+    settings_.copy_streams = copyStreams_->isChecked();
     settings_.max_tasks = taskCount_->currentIndex() + 1;
     g_maxTasks.store(settings_.max_tasks);
     g_background.store(settings_.background);

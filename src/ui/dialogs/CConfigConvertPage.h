@@ -26,6 +26,7 @@ public:
     QCheckBox* BackgroundCheck() const { return background_; }
     QCheckBox* DeleteCheck() const { return delete_; }
     QCheckBox* DeinterlaceCheck() const { return deinterlace_; }
+    QCheckBox* CopyStreamsCheck() const { return copyStreams_; }
     QComboBox* TaskCountList() const { return taskCount_; }
     QComboBox* PostActionList() const { return postAction_; }
 
@@ -35,6 +36,7 @@ private:
     QCheckBox* background_;
     QCheckBox* delete_;
     QCheckBox* deinterlace_;
+    QCheckBox* copyStreams_;
     QComboBox* taskCount_;
     QComboBox* postAction_;
 };

@@ -7,14 +7,13 @@
 #include "StatusIcons.h"
 #include "TaskListKeeper.h"
 #include "TaskRowTexts.h"
-#include "catalogue/Parameters.h"
 #include "controls/BrowseForFolder.h"
 #include "controls/LangText.h"
 #include "core/VidmillCore.h"
 #include "dialogs/ErrorEntries.h"
 #include "frame/FrameEvents.h"
+#include "jobs/PrepareJob.h"
 #include "jobs/VideoManager.h"
-#include "media/MediaInfo.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -237,10 +236,9 @@ void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecke
 }
 
 void CListWnd::WriteOutputSize(int row, const VideoTask& task) {
-    // Without "-s" the output takes the size the source is shown at.
-    const PictureSize shown = DisplaySize(task.media);
-    const std::int64_t bytes =
-        EstimateOutputSize(task.profile, static_cast<std::int64_t>(task.media.duration), shown.width, shown.height);
+    // Without "-s" the output takes the size the source is shown at; a stream that the
+    // task would copy counts with its own bit rate.
+    const std::int64_t bytes = EstimateTaskOutputSize(task, tasks_.Settings().copy_streams);
     list_->Row(row)->setText(CItemList::kOutputSize, OutputSizeText(bytes));
 }
 

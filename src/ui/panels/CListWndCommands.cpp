@@ -192,10 +192,11 @@ void CListWnd::StartIds(const QString& folder, const std::vector<int>& ids, bool
     if (ids.empty()) {
         return;
     }
-    // The options dialog's deinterlacing choice holds for the tasks it starts.
+    // The options dialog's deinterlacing and stream-copy choices hold for the tasks it starts.
     for (const int id : ids) {
         if (VideoTask* task = tasks_.FindTask(id)) {
             task->deinterlace = tasks_.Settings().deinterlace ? -1 : 0;
+            task->copyStreams = tasks_.Settings().copy_streams;
         }
     }
     tasks_.StartTasks(folder.toStdString(), ids);

@@ -233,7 +233,7 @@ TEST(MediaInfoFields, ListsEveryFieldWithPointDecimals) {
     info.duration = 2000000.0;
     info.formatName = "Matroska / WebM";
     const auto fields = MediaInfoFields(info);
-    ASSERT_EQ(fields.size(), 30u);
+    ASSERT_EQ(fields.size(), 33u);
     EXPECT_STREQ(fields[0].key, "duration");
     EXPECT_EQ(fields[0].value, "2000000");
     EXPECT_EQ(fields[2].value, "Matroska / WebM");
