@@ -216,6 +216,16 @@ bool ReadInt(std::string_view text, int& value, int low, int high) {
     return true;
 }
 
+// A time in seconds within the longest duration a task may have.
+bool ReadSeconds(std::string_view text, double& value) {
+    double read = 0.0;
+    if (!ReadNumber(text, read) || read < 0.0 || read > kLongestDuration / 1e6) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 const std::vector<TaskKey>& TaskKeys() {
     static const std::vector<TaskKey> keys = {
         {"task.name", [](SavedTask& s, std::string&& v) { s.task.name = std::move(v); return true; }},
@@ -239,6 +249,19 @@ const std::vector<TaskKey>& TaskKeys() {
         {"task.subtitle-path", [](SavedTask& s, std::string&& v) { s.task.subtitlePath = std::move(v); return true; }},
         {"task.deinterlace", [](SavedTask& s, std::string&& v) { return ReadInt(v, s.task.deinterlace, -1, 1); }},
         {"task.copy-streams", [](SavedTask& s, std::string&& v) { return ReadFlag(v, s.task.copyStreams); }},
+        {"task.shortfall",
+         [](SavedTask& s, std::string&& v) {
+             int kind = 0;
+             if (!ReadInt(v, kind, 0, static_cast<int>(ShortfallKind::kNothing))) {
+                 return false;
+             }
+             s.task.shortfall.kind = static_cast<ShortfallKind>(kind);
+             return true;
+         }},
+        {"task.shortfall-reached",
+         [](SavedTask& s, std::string&& v) { return ReadSeconds(v, s.task.shortfall.reached); }},
+        {"task.shortfall-duration",
+         [](SavedTask& s, std::string&& v) { return ReadSeconds(v, s.task.shortfall.duration); }},
     };
     return keys;
 }
@@ -290,6 +313,9 @@ void AppendTask(std::string& out, const TaskListEntry& entry, size_t profile) {
     AppendLine(out, "task.subtitle-path", task.subtitlePath);
     AppendLine(out, "task.deinterlace", NumberText(task.deinterlace));
     AppendLine(out, "task.copy-streams", task.copyStreams ? "1" : "0");
+    AppendLine(out, "task.shortfall", NumberText(static_cast<int>(task.shortfall.kind)));
+    AppendLine(out, "task.shortfall-reached", NumberText(task.shortfall.reached));
+    AppendLine(out, "task.shortfall-duration", NumberText(task.shortfall.duration));
     for (const MediaKey& key : kMediaKeys) {
         AppendLine(out, key.key, MediaValue(task.media, key.member));
     }

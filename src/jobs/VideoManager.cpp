@@ -11,6 +11,7 @@
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
 #include "media/ProbeMediaInfo.h"
+#include "media/StreamSpan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -345,13 +346,12 @@ bool CVideoManager::PrepareInterruptedJob(VideoTask& task) {
         std::filesystem::remove(PartialOutputName(task.job.outputPath), ignored);
         return PrepareJob(task);
     }
-    double covered = 0.0;
+    std::int64_t covered = 0;
     for (const std::string& piece : kept) {
-        MediaInfo media;
-        covered += ProbeMediaInfo(piece, media) == 0 ? media.duration : 0.0;
+        covered += std::max<std::int64_t>(ShortestStreamSpan(piece), 0);
     }
     task.job.firstPiece = static_cast<int>(kept.size()) + 1;
-    task.job.resumeMicroseconds = static_cast<std::int64_t>(covered);
+    task.job.resumeMicroseconds = covered;
     AppendToTaskLog(task.log, "Continuing the interrupted conversion after its " + std::to_string(kept.size()) +
                                   " complete pieces\n");
     task.keptPieces = std::move(kept);

@@ -44,6 +44,7 @@ void TaskListKeepingTest::theListComesBackAfterACrashAndItsInterruptedTaskContin
     first.List()->SetChecked(2, false);
     TaskOfRow(first, 0).state = kTaskCompleted;
     TaskOfRow(first, 0).outputFiles = {"/out/a.avi"};
+    TaskOfRow(first, 0).shortfall = {ShortfallKind::kEndedEarly, 0.5, 1.0};
     first.List()->SetChecked(0, false);
     VideoTask& running = TaskOfRow(first, 3);
     running.state = kTaskRunning;
@@ -67,7 +68,7 @@ void TaskListKeepingTest::theListComesBackAfterACrashAndItsInterruptedTaskContin
         int state;
         bool checked;
         const char* status;
-    } expected[] = {{kTaskCompleted, false, "Completed"},
+    } expected[] = {{kTaskCompleted, false, "Completed, but the source ended at 00:00:00.5 of 00:00:01.0"},
                     {kTaskReady, true, "-"},
                     {kTaskReady, false, "-"},
                     {kTaskStopped, true, "Interrupted"},

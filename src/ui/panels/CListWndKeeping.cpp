@@ -4,6 +4,7 @@
 #include "CListWnd.h"
 #include "StatusIcons.h"
 #include "TaskListKeeper.h"
+#include "TaskRowTexts.h"
 #include "controls/LangText.h"
 #include "core/VidmillCore.h"
 #include "jobs/VideoManager.h"
@@ -25,8 +26,7 @@ int CListWnd::KeepTaskList(const std::filesystem::path& file) {
         AddTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted), false);
         const int row = list_->RowCount() - 1;
         if (task.state == kTaskCompleted || task.state == kTaskFailed) {
-            list_->Row(row)->setText(CItemList::kStatus,
-                                     LangText(core_.languages(), task.state == kTaskCompleted ? "complete" : "iderror"));
+            list_->Row(row)->setText(CItemList::kStatus, EndStatusText(core_.languages(), task));
             list_->Row(row)->data.shownState = task.state;
         }
         ShowIdleReason(row, task);
