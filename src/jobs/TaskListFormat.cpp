@@ -66,25 +66,27 @@ int HexDigit(char c) {
 std::optional<std::string> Unescape(std::string_view text) {
     std::string value;
     value.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c != '%') {
-            if (Escaped(c)) {
-                return std::nullopt;
-            }
-            value += text[i];
-            continue;
+    size_t at = 0;
+    while (at < text.size()) {
+        // The run of plain bytes up to the next escape goes in whole.
+        size_t end = at;
+        while (end < text.size() && !Escaped(static_cast<unsigned char>(text[end]))) {
+            ++end;
         }
-        if (i + 2 >= text.size()) {
+        value.append(text.data() + at, end - at);
+        if (end == text.size()) {
+            break;
+        }
+        if (text[end] != '%' || end + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = HexDigit(text[i + 1]);
-        const int low = HexDigit(text[i + 2]);
+        const int high = HexDigit(text[end + 1]);
+        const int low = HexDigit(text[end + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
         value += static_cast<char>(high * 16 + low);
-        i += 2;
+        at = end + 3;
     }
     return value;
 }
@@ -264,6 +266,32 @@ const std::vector<TaskKey>& TaskKeys() {
          [](SavedTask& s, std::string&& v) { return ReadSeconds(v, s.task.shortfall.duration); }},
     };
     return keys;
+}
+
+// The keys of a table by name: a task list has some fifty lines a task.
+template <typename Key>
+std::unordered_map<std::string_view, const Key*> ByName(const Key* begin, const Key* end) {
+    std::unordered_map<std::string_view, const Key*> names;
+    for (const Key* key = begin; key != end; ++key) {
+        names.emplace(key->key, key);
+    }
+    return names;
+}
+
+const std::unordered_map<std::string_view, const MediaKey*>& MediaKeysByName() {
+    static const auto names = ByName(std::begin(kMediaKeys), std::end(kMediaKeys));
+    return names;
+}
+
+const std::unordered_map<std::string_view, const TaskKey*>& TaskKeysByName() {
+    static const auto names = ByName(TaskKeys().data(), TaskKeys().data() + TaskKeys().size());
+    return names;
+}
+
+template <typename Key>
+const Key* Find(const std::unordered_map<std::string_view, const Key*>& names, std::string_view key) {
+    const auto found = names.find(key);
+    return found != names.end() ? found->second : nullptr;
 }
 
 void AppendProfile(std::string& out, const ConvertSetting& profile) {
@@ -461,20 +489,12 @@ private:
             return true;
         }
         if (key.starts_with("media.")) {
-            for (const MediaKey& media : kMediaKeys) {
-                if (media.key == key) {
-                    return SetMediaValue(saved.task.media, media.member, std::move(value)) &&
-                           saved.task.media.duration >= 0.0 && saved.task.media.duration <= kLongestDuration;
-                }
-            }
-            return false;
+            const MediaKey* media = Find(MediaKeysByName(), key);
+            return media != nullptr && SetMediaValue(saved.task.media, media->member, std::move(value)) &&
+                   saved.task.media.duration >= 0.0 && saved.task.media.duration <= kLongestDuration;
         }
-        for (const TaskKey& task : TaskKeys()) {
-            if (task.key == key) {
-                return task.read(saved, std::move(value));
-            }
-        }
-        return false;
+        const TaskKey* task = Find(TaskKeysByName(), key);
+        return task != nullptr && task->read(saved, std::move(value));
     }
 
     bool ReadProfile(std::string_view key, std::string&& value) {

@@ -74,7 +74,7 @@ int CVideoManager::RestoreTask(VideoTask task) {
         restored->state = kTaskStopped;
         restored->interrupted = true;
     }
-    restored->sourceCheck = CheckSource(restored->path, {restored->sourceSize, restored->sourceModified});
+    restored->sourceCheck = kSourceUnchanged;  // until a check or a start finds otherwise
     tasks_.push_back(std::move(restored));
     NoteChange();
     return lastId_;

@@ -44,8 +44,9 @@ public:
                            std::string* reason = nullptr);
     // Appends a task kept from an earlier run as it was saved, without probing: one
     // that was running or waiting then is stopped and marked interrupted (its start
-    // first removes the partial files of the run that ended); the source is checked
-    // against its recorded size and time. Its id.
+    // first removes the partial files of the run that ended). Its source is not checked
+    // here (see SourceChecks); a start checks it against its recorded size and time.
+    // Its id.
     int RestoreTask(VideoTask task);
     VideoTask* FindTask(int id);
     const AppSettings& Settings() const { return settings_; }
