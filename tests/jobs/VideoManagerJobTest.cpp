@@ -51,6 +51,15 @@ protected:
         EXPECT_TRUE(GenerateClip(source, spec));
         return source;
     }
+    // Converts the source with the profile into the folder (made first); the task's id.
+    int ConvertInto(const std::string& source, const ConvertSetting& profile, const fs::path& folder) {
+        fs::create_directories(folder);
+        const int id = manager_.AddTask("four.mp4", source, profile);
+        manager_.StartTasks(folder.string(), {id});
+        EXPECT_TRUE(PollUntilSettled());
+        EXPECT_EQ(Task(id).state, kTaskCompleted) << Task(id).log;
+        return id;
+    }
     void ExpectAKilledSplitJobContinues(const std::string& source, const ConvertSetting& split);
     // Polls until every task has left the running and queued states.
     bool PollUntilSettled() {
@@ -276,11 +285,8 @@ int64_t FramesOf(const std::vector<std::string>& files) {
 void TaskJobsTest::ExpectAKilledSplitJobContinues(const std::string& source, const ConvertSetting& split) {
     const int64_t sourceFrames = Probe(source).Find(AVMEDIA_TYPE_VIDEO)->packets;
     const fs::path out = dir_.path() / "out";
-    fs::create_directories(out);
-    const int first = manager_.AddTask("four.mp4", source, split);
-    manager_.StartTasks(out.string(), {first});
-    ASSERT_TRUE(PollUntilSettled());
-    ASSERT_EQ(Task(first).state, kTaskCompleted) << Task(first).log;
+    const int first = ConvertInto(source, split, out);
+    ASSERT_EQ(Task(first).state, kTaskCompleted);
     const std::vector<std::string> pieces = Task(first).outputFiles;
     ASSERT_EQ(pieces.size(), 4u);
     ASSERT_EQ(FramesOf(pieces), sourceFrames);
@@ -327,14 +333,8 @@ TEST_F(TaskJobsTest, AnInterruptedSplitBySizeJobContinuesWithItsFirstIncompleteP
     // than the whole output does.
     const fs::path trial = dir_.path() / "trial";
     const auto outputsOf = [&](const ConvertSetting& profile) {
-        manager_.RemoveAllTasks();
         fs::remove_all(trial);
-        fs::create_directories(trial);
-        const int task = manager_.AddTask("four.mp4", source, profile);
-        manager_.StartTasks(trial.string(), {task});
-        EXPECT_TRUE(PollUntilSettled());
-        EXPECT_EQ(Task(task).state, kTaskCompleted) << Task(task).log;
-        const std::vector<std::string> outputs = Task(task).outputFiles;
+        const std::vector<std::string> outputs = Task(ConvertInto(source, profile, trial)).outputFiles;
         manager_.RemoveAllTasks();
         return outputs;
     };
