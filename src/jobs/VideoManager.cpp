@@ -58,6 +58,7 @@ int CVideoManager::AddProbedTask(const std::string& name, ProbedSource source, c
     task->state = kTaskReady;
     task->sourceSize = source.stamp.size;
     task->sourceModified = source.stamp.modified;
+    byId_[task->id] = task.get();
     tasks_.push_back(std::move(task));
     NoteChange();
     return lastId_;
@@ -75,6 +76,7 @@ int CVideoManager::RestoreTask(VideoTask task) {
         restored->interrupted = true;
     }
     restored->sourceCheck = kSourceUnchanged;  // until a check or a start finds otherwise
+    byId_[restored->id] = restored.get();
     tasks_.push_back(std::move(restored));
     NoteChange();
     return lastId_;
@@ -97,8 +99,8 @@ int CVideoManager::AddConvertibleTask(const std::string& name, ProbedSource sour
 }
 
 VideoTask* CVideoManager::FindTask(int id) {
-    const int index = IndexOfTask(id);
-    return index < 0 ? nullptr : tasks_[static_cast<size_t>(index)].get();
+    const auto found = byId_.find(id);
+    return found != byId_.end() ? found->second : nullptr;
 }
 
 int CVideoManager::IndexOfTask(int id) const {
@@ -135,6 +137,7 @@ bool CVideoManager::RemoveTask(int id) {
         return false;
     }
     ReleaseJob(*tasks_[static_cast<size_t>(index)]);
+    byId_.erase(id);
     tasks_.erase(tasks_.begin() + index);
     if (!tasks_.empty()) {
         ScheduleFrom(0);
@@ -147,6 +150,7 @@ void CVideoManager::RemoveAllTasks() {
     for (const auto& task : tasks_) {
         ReleaseJob(*task);
     }
+    byId_.clear();
     tasks_.clear();
     NoteChange();
 }

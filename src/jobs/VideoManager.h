@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vidmill {
@@ -136,6 +137,9 @@ private:
     EncoderRegistry& registry_;
     const AppSettings& settings_;
     std::vector<std::unique_ptr<VideoTask>> tasks_;
+    // The same tasks by id: the task list looks up a row's task for every row it draws
+    // or checks, thousands of times a pass.
+    std::unordered_map<int, VideoTask*> byId_;
     int lastId_ = 0;
     std::function<void()> changeNotice_;
 };
