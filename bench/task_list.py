@@ -73,9 +73,14 @@ def main():
         lines.append(f"| {'saved on every change' if saving else 'not saved'} | {cell(values, 'add', '{:.1f}')} | "
                      f"{cell(values, 'change', '{:.3f}')} | {cell(values, 'busy', '{:.1f}')} | "
                      f"{cell(values, 'longest', '{:.1f}')} |")
+    met = None
+    if results[True] and results[False]:
+        extra = (statistics.median(v["busy"] for v in results[True])
+                 - statistics.median(v["busy"] for v in results[False]))
+        met = f"{extra:+.1f} ms: {'met' if extra <= TARGET_MS else '**missed**'}"
     lines += ["", f"Target: saving does not make the window slower to respond: the window thread busy at most "
               f"{TARGET_MS:.0f} ms more per change than without saving (the file itself is written on a thread of "
-              "its own).", ""]
+              f"its own; the text of the list is made on the window thread): {met or 'n/a'}.", ""]
     publish("\n".join(lines), args.write, "task-list")
     return 1 if failures else 0
 
