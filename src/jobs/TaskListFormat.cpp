@@ -66,25 +66,27 @@ int HexDigit(char c) {
 std::optional<std::string> Unescape(std::string_view text) {
     std::string value;
     value.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c != '%') {
-            if (Escaped(c)) {
-                return std::nullopt;
-            }
-            value += text[i];
-            continue;
+    size_t at = 0;
+    while (at < text.size()) {
+        // The run of plain bytes up to the next escape goes in whole.
+        size_t end = at;
+        while (end < text.size() && !Escaped(static_cast<unsigned char>(text[end]))) {
+            ++end;
         }
-        if (i + 2 >= text.size()) {
+        value.append(text.data() + at, end - at);
+        if (end == text.size()) {
+            break;
+        }
+        if (text[end] != '%' || end + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = HexDigit(text[i + 1]);
-        const int low = HexDigit(text[i + 2]);
+        const int high = HexDigit(text[end + 1]);
+        const int low = HexDigit(text[end + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
         value += static_cast<char>(high * 16 + low);
-        i += 2;
+        at = end + 3;
     }
     return value;
 }
@@ -216,6 +218,16 @@ bool ReadInt(std::string_view text, int& value, int low, int high) {
     return true;
 }
 
+// A time in seconds within the longest duration a task may have.
+bool ReadSeconds(std::string_view text, double& value) {
+    double read = 0.0;
+    if (!ReadNumber(text, read) || read < 0.0 || read > kLongestDuration / 1e6) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 const std::vector<TaskKey>& TaskKeys() {
     static const std::vector<TaskKey> keys = {
         {"task.name", [](SavedTask& s, std::string&& v) { s.task.name = std::move(v); return true; }},
@@ -239,8 +251,47 @@ const std::vector<TaskKey>& TaskKeys() {
         {"task.subtitle-path", [](SavedTask& s, std::string&& v) { s.task.subtitlePath = std::move(v); return true; }},
         {"task.deinterlace", [](SavedTask& s, std::string&& v) { return ReadInt(v, s.task.deinterlace, -1, 1); }},
         {"task.copy-streams", [](SavedTask& s, std::string&& v) { return ReadFlag(v, s.task.copyStreams); }},
+        {"task.shortfall",
+         [](SavedTask& s, std::string&& v) {
+             int kind = 0;
+             if (!ReadInt(v, kind, 0, static_cast<int>(ShortfallKind::kNothing))) {
+                 return false;
+             }
+             s.task.shortfall.kind = static_cast<ShortfallKind>(kind);
+             return true;
+         }},
+        {"task.shortfall-reached",
+         [](SavedTask& s, std::string&& v) { return ReadSeconds(v, s.task.shortfall.reached); }},
+        {"task.shortfall-duration",
+         [](SavedTask& s, std::string&& v) { return ReadSeconds(v, s.task.shortfall.duration); }},
     };
     return keys;
+}
+
+// The keys of a table by name: a task list has some fifty lines a task.
+template <typename Key>
+std::unordered_map<std::string_view, const Key*> ByName(const Key* begin, const Key* end) {
+    std::unordered_map<std::string_view, const Key*> names;
+    for (const Key* key = begin; key != end; ++key) {
+        names.emplace(key->key, key);
+    }
+    return names;
+}
+
+const std::unordered_map<std::string_view, const MediaKey*>& MediaKeysByName() {
+    static const auto names = ByName(std::begin(kMediaKeys), std::end(kMediaKeys));
+    return names;
+}
+
+const std::unordered_map<std::string_view, const TaskKey*>& TaskKeysByName() {
+    static const auto names = ByName(TaskKeys().data(), TaskKeys().data() + TaskKeys().size());
+    return names;
+}
+
+template <typename Key>
+const Key* Find(const std::unordered_map<std::string_view, const Key*>& names, std::string_view key) {
+    const auto found = names.find(key);
+    return found != names.end() ? found->second : nullptr;
 }
 
 void AppendProfile(std::string& out, const ConvertSetting& profile) {
@@ -290,6 +341,9 @@ void AppendTask(std::string& out, const TaskListEntry& entry, size_t profile) {
     AppendLine(out, "task.subtitle-path", task.subtitlePath);
     AppendLine(out, "task.deinterlace", NumberText(task.deinterlace));
     AppendLine(out, "task.copy-streams", task.copyStreams ? "1" : "0");
+    AppendLine(out, "task.shortfall", NumberText(static_cast<int>(task.shortfall.kind)));
+    AppendLine(out, "task.shortfall-reached", NumberText(task.shortfall.reached));
+    AppendLine(out, "task.shortfall-duration", NumberText(task.shortfall.duration));
     for (const MediaKey& key : kMediaKeys) {
         AppendLine(out, key.key, MediaValue(task.media, key.member));
     }
@@ -435,20 +489,12 @@ private:
             return true;
         }
         if (key.starts_with("media.")) {
-            for (const MediaKey& media : kMediaKeys) {
-                if (media.key == key) {
-                    return SetMediaValue(saved.task.media, media.member, std::move(value)) &&
-                           saved.task.media.duration >= 0.0 && saved.task.media.duration <= kLongestDuration;
-                }
-            }
-            return false;
+            const MediaKey* media = Find(MediaKeysByName(), key);
+            return media != nullptr && SetMediaValue(saved.task.media, media->member, std::move(value)) &&
+                   saved.task.media.duration >= 0.0 && saved.task.media.duration <= kLongestDuration;
         }
-        for (const TaskKey& task : TaskKeys()) {
-            if (task.key == key) {
-                return task.read(saved, std::move(value));
-            }
-        }
-        return false;
+        const TaskKey* task = Find(TaskKeysByName(), key);
+        return task != nullptr && task->read(saved, std::move(value));
     }
 
     bool ReadProfile(std::string_view key, std::string&& value) {

@@ -16,8 +16,12 @@ namespace vidmill {
 // one record. The text starts with "vidmill-task-list <version>", says whether the
 // program that wrote it ended normally, lists each distinct profile once and then the
 // tasks in list order, and closes with "end <number of tasks>": a text cut short
-// anywhere is seen as such.
-inline constexpr int kTaskListVersion = 1;
+// anywhere is seen as such. A version adds fields; a text of an older version reads
+// with the fields it lacks at their defaults.
+// Version 2: what of its source a completed task could not convert (task.shortfall*),
+// whether the task copies the streams that fit (task.copy-streams), and the probe's
+// video profile, level and interlacing (media.video-profile, -level, media.interlaced).
+inline constexpr int kTaskListVersion = 2;
 // Beyond these a task list is refused as damaged: no real list comes near them, and a
 // damaged or hostile file must not take all memory.
 inline constexpr size_t kTaskListMaxBytes = 64u << 20;

@@ -11,6 +11,7 @@
 #include "jobs/TaskLog.h"
 #include "media/FirstFrameBitmap.h"
 #include "media/ProbeMediaInfo.h"
+#include "media/StreamSpan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,7 @@ int CVideoManager::AddProbedTask(const std::string& name, ProbedSource source, c
     task->state = kTaskReady;
     task->sourceSize = source.stamp.size;
     task->sourceModified = source.stamp.modified;
+    byId_[task->id] = task.get();
     tasks_.push_back(std::move(task));
     NoteChange();
     return lastId_;
@@ -73,7 +75,8 @@ int CVideoManager::RestoreTask(VideoTask task) {
         restored->state = kTaskStopped;
         restored->interrupted = true;
     }
-    restored->sourceCheck = CheckSource(restored->path, {restored->sourceSize, restored->sourceModified});
+    restored->sourceCheck = kSourceUnchanged;  // until a check or a start finds otherwise
+    byId_[restored->id] = restored.get();
     tasks_.push_back(std::move(restored));
     NoteChange();
     return lastId_;
@@ -96,8 +99,8 @@ int CVideoManager::AddConvertibleTask(const std::string& name, ProbedSource sour
 }
 
 VideoTask* CVideoManager::FindTask(int id) {
-    const int index = IndexOfTask(id);
-    return index < 0 ? nullptr : tasks_[static_cast<size_t>(index)].get();
+    const auto found = byId_.find(id);
+    return found != byId_.end() ? found->second : nullptr;
 }
 
 int CVideoManager::IndexOfTask(int id) const {
@@ -134,6 +137,7 @@ bool CVideoManager::RemoveTask(int id) {
         return false;
     }
     ReleaseJob(*tasks_[static_cast<size_t>(index)]);
+    byId_.erase(id);
     tasks_.erase(tasks_.begin() + index);
     if (!tasks_.empty()) {
         ScheduleFrom(0);
@@ -146,6 +150,7 @@ void CVideoManager::RemoveAllTasks() {
     for (const auto& task : tasks_) {
         ReleaseJob(*task);
     }
+    byId_.clear();
     tasks_.clear();
     NoteChange();
 }
@@ -345,13 +350,12 @@ bool CVideoManager::PrepareInterruptedJob(VideoTask& task) {
         std::filesystem::remove(PartialOutputName(task.job.outputPath), ignored);
         return PrepareJob(task);
     }
-    double covered = 0.0;
+    std::int64_t covered = 0;
     for (const std::string& piece : kept) {
-        MediaInfo media;
-        covered += ProbeMediaInfo(piece, media) == 0 ? media.duration : 0.0;
+        covered += std::max<std::int64_t>(ShortestStreamSpan(piece), 0);
     }
     task.job.firstPiece = static_cast<int>(kept.size()) + 1;
-    task.job.resumeMicroseconds = static_cast<std::int64_t>(covered);
+    task.job.resumeMicroseconds = covered;
     AppendToTaskLog(task.log, "Continuing the interrupted conversion after its " + std::to_string(kept.size()) +
                                   " complete pieces\n");
     task.keptPieces = std::move(kept);

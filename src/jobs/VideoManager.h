@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vidmill {
@@ -44,8 +45,9 @@ public:
                            std::string* reason = nullptr);
     // Appends a task kept from an earlier run as it was saved, without probing: one
     // that was running or waiting then is stopped and marked interrupted (its start
-    // first removes the partial files of the run that ended); the source is checked
-    // against its recorded size and time. Its id.
+    // first removes the partial files of the run that ended). Its source is not checked
+    // here (see SourceChecks); a start checks it against its recorded size and time.
+    // Its id.
     int RestoreTask(VideoTask task);
     VideoTask* FindTask(int id);
     const AppSettings& Settings() const { return settings_; }
@@ -135,6 +137,9 @@ private:
     EncoderRegistry& registry_;
     const AppSettings& settings_;
     std::vector<std::unique_ptr<VideoTask>> tasks_;
+    // The same tasks by id: the task list looks up a row's task for every row it draws
+    // or checks, thousands of times a pass.
+    std::unordered_map<int, VideoTask*> byId_;
     int lastId_ = 0;
     std::function<void()> changeNotice_;
 };

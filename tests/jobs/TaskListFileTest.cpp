@@ -63,6 +63,7 @@ VideoTask FullTask(const std::string& name, const ConvertSetting& profile) {
     task.subtitleChoice = 2;
     task.subtitlePath = "/data/sub \x7f.srt";
     task.deinterlace = 1;
+    task.shortfall = {ShortfallKind::kEndedEarly, 7.25, 12.3456789};
     task.profile = profile;
     MediaInfo& m = task.media;
     m.duration = 12345678.5;
@@ -115,6 +116,9 @@ void ExpectSameTask(const VideoTask& a, const VideoTask& b) {
     EXPECT_EQ(a.subtitleChoice, b.subtitleChoice);
     EXPECT_EQ(a.subtitlePath, b.subtitlePath);
     EXPECT_EQ(a.deinterlace, b.deinterlace);
+    EXPECT_EQ(a.shortfall.kind, b.shortfall.kind);
+    EXPECT_EQ(a.shortfall.reached, b.shortfall.reached);
+    EXPECT_EQ(a.shortfall.duration, b.shortfall.duration);
     EXPECT_EQ(a.profile.icon, b.profile.icon);
     EXPECT_EQ(a.profile.name, b.profile.name);
     EXPECT_EQ(a.profile.desc, b.profile.desc);
@@ -190,6 +194,25 @@ TEST(TaskListFormat, RoundTripKeepsEveryFieldAndWritesSharedProfilesOnce) {
     EXPECT_TRUE(ParseTaskList(FormatTaskList({}, true)));
 }
 
+// A list written before a field existed reads with that field at its default.
+TEST(TaskListFormat, TextOfTheFirstVersionReadsWithoutTheLaterFields) {
+    std::string text = Sample().text;
+    text.replace(0, text.find('\n'), "vidmill-task-list 1");
+    for (const std::string key : {"task.shortfall ", "task.shortfall-reached ", "task.shortfall-duration ",
+                                  "task.copy-streams ", "media.video-profile ", "media.video-level ",
+                                  "media.interlaced "}) {
+        for (size_t at = text.find("\n" + key); at != std::string::npos; at = text.find("\n" + key)) {
+            text.erase(at + 1, text.find('\n', at + 1) - at);
+        }
+    }
+    std::string why;
+    const auto list = ParseTaskList(text, &why);
+    ASSERT_TRUE(list) << why;
+    ASSERT_EQ(list->tasks.size(), 3u);
+    EXPECT_EQ(list->tasks[0].task.shortfall.kind, ShortfallKind::kNone);
+    EXPECT_EQ(list->tasks[0].task.name, "a.mkv");
+}
+
 TEST(TaskListFormat, TextCutShortAtAnyByteIsRefused) {
     const std::string text = Sample().text;
     for (size_t size = 0; size < text.size(); ++size) {
@@ -217,8 +240,11 @@ TEST(TaskListFormat, DamagedOrForeignTextIsRefusedWithAReason) {
         {"garbage", garbage, ""},
         {"zeros", std::string(1000, '\0'), ""},
         {"another file", "<?xml version=\"1.0\"?>\n<Marvane/>\n", "not a task list"},
-        {"newer version", replaced("vidmill-task-list 1", "vidmill-task-list 2"), "newer version"},
-        {"version zero", replaced("vidmill-task-list 1", "vidmill-task-list 0"), "not a task list"},
+        {"newer version", replaced("vidmill-task-list 2", "vidmill-task-list 3"), "newer version"},
+        {"version zero", replaced("vidmill-task-list 2", "vidmill-task-list 0"), "not a task list"},
+        {"unknown shortfall", replaced("task.shortfall 1", "task.shortfall 5"), "unusable line"},
+        {"negative shortfall time", replaced("task.shortfall-reached 7.25", "task.shortfall-reached -1"),
+         "unusable line"},
         {"unknown key", replaced("task.name ", "task.nickname "), "unusable line"},
         {"bad escape", replaced("%25", "%G5"), "bad character"},
         {"lower-case escape", replaced("%0A", "%0a"), "bad character"},

@@ -43,6 +43,24 @@ protected:
         return ids;
     }
     VideoTask& Task(int id) { return *manager_.FindTask(id); }
+    // A 4 s source of its own for the split jobs.
+    std::string FourSecondSource() const {
+        ClipSpec spec;
+        spec.seconds = 4.0;
+        const std::string source = Path("four.mp4");
+        EXPECT_TRUE(GenerateClip(source, spec));
+        return source;
+    }
+    // Converts the source with the profile into the folder (made first); the task's id.
+    int ConvertInto(const std::string& source, const ConvertSetting& profile, const fs::path& folder) {
+        fs::create_directories(folder);
+        const int id = manager_.AddTask("four.mp4", source, profile);
+        manager_.StartTasks(folder.string(), {id});
+        EXPECT_TRUE(PollUntilSettled());
+        EXPECT_EQ(Task(id).state, kTaskCompleted) << Task(id).log;
+        return id;
+    }
+    void ExpectAKilledSplitJobContinues(const std::string& source, const ConvertSetting& split);
     // Polls until every task has left the running and queued states.
     bool PollUntilSettled() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -239,40 +257,40 @@ TEST_F(TaskJobsTest, StopRemoveAndExitDeleteOnlyWhatTheJobMade) {
     }
 }
 
-// A split job whose run was killed in its third of four pieces continues with the third
-// under the same name and keeps the first two: the four pieces hold every picture of the
-// source once.
-TEST_F(TaskJobsTest, AnInterruptedSplitJobContinuesWithItsFirstIncompletePiece) {
-    ClipSpec spec;
-    spec.seconds = 4.0;
-    const std::string source = Path("four.mp4");
-    ASSERT_TRUE(GenerateClip(source, spec));
+ConvertSetting WithParameter(ConvertSetting profile, const std::string& key, const std::string& value) {
+    SubParameters parameter;
+    parameter.name = parameter.key = key;
+    parameter.value = value;
+    profile.parameters.push_back(parameter);
+    return profile;
+}
+
+int64_t FramesOf(const std::vector<std::string>& files) {
+    int64_t frames = 0;
+    for (const std::string& file : files) {
+        const ProbeResult probe = Probe(file);
+        const StreamInfo* video = probe.Find(AVMEDIA_TYPE_VIDEO);
+        EXPECT_NE(video, nullptr) << file;
+        frames += video != nullptr ? video->packets : 0;
+    }
+    return frames;
+}
+
+// Converts the source whole with the split profile (four pieces), then makes what a run
+// killed in the third piece leaves: the first two pieces, the third half written, the
+// reservation. Restored and started, the task continues with the third piece under the
+// same name and keeps the first two byte for byte: the four pieces hold every picture
+// of the source once. A piece holds the same pictures however it was made: the third
+// and fourth made again come out as they did the first time.
+void TaskJobsTest::ExpectAKilledSplitJobContinues(const std::string& source, const ConvertSetting& split) {
     const int64_t sourceFrames = Probe(source).Find(AVMEDIA_TYPE_VIDEO)->packets;
-    ConvertSetting split = DivXProfile();
-    SubParameters limit;
-    limit.name = limit.key = "t";
-    limit.value = "1";
-    split.parameters.push_back(limit);
     const fs::path out = dir_.path() / "out";
-    fs::create_directories(out);
-    const int first = manager_.AddTask("four.mp4", source, split);
-    manager_.StartTasks(out.string(), {first});
-    ASSERT_TRUE(PollUntilSettled());
-    ASSERT_EQ(Task(first).state, kTaskCompleted) << Task(first).log;
+    const int first = ConvertInto(source, split, out);
+    ASSERT_EQ(Task(first).state, kTaskCompleted);
     const std::vector<std::string> pieces = Task(first).outputFiles;
     ASSERT_EQ(pieces.size(), 4u);
-    const auto framesOf = [](const std::vector<std::string>& files) {
-        int64_t frames = 0;
-        for (const std::string& file : files) {
-            frames += Probe(file).Find(AVMEDIA_TYPE_VIDEO)->packets;
-        }
-        return frames;
-    };
-    ASSERT_EQ(framesOf(pieces), sourceFrames);
+    ASSERT_EQ(FramesOf(pieces), sourceFrames);
 
-    // What the killed run left: two pieces, the third half written, the reservation.
-    // A piece holds the same pictures however it was made: the third and fourth made
-    // again must come out as they did the first time.
     const std::string thirdBytes = ReadFileBytes(pieces[2]);
     const std::string fourthBytes = ReadFileBytes(pieces[3]);
     VideoTask killed = Task(first);
@@ -296,10 +314,39 @@ TEST_F(TaskJobsTest, AnInterruptedSplitJobContinuesWithItsFirstIncompletePiece) 
     EXPECT_EQ(ReadFileBytes(pieces[1]), secondBytes);
     EXPECT_TRUE(ReadFileBytes(pieces[2]) == thirdBytes);
     EXPECT_TRUE(ReadFileBytes(pieces[3]) == fourthBytes);
-    EXPECT_EQ(framesOf(pieces), sourceFrames);
+    EXPECT_EQ(FramesOf(pieces), sourceFrames);
     for (const auto& entry : fs::directory_iterator(out)) {
         EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
     }
+}
+
+TEST_F(TaskJobsTest, AnInterruptedSplitByTimeJobContinuesWithItsFirstIncompletePiece) {
+    ExpectAKilledSplitJobContinues(FourSecondSource(), WithParameter(DivXProfile(), "t", "1"));
+}
+
+// Pieces cut by size end where their size was reached: the continued job starts where
+// the kept pieces were probed to end.
+TEST_F(TaskJobsTest, AnInterruptedSplitBySizeJobContinuesWithItsFirstIncompletePiece) {
+    const std::string source = FourSecondSource();
+    // The size that cuts the source into four pieces, found by trying from a quarter of
+    // the whole output up: every piece starts with a key frame, so four pieces hold more
+    // than the whole output does.
+    const fs::path trial = dir_.path() / "trial";
+    const auto outputsOf = [&](const ConvertSetting& profile) {
+        fs::remove_all(trial);
+        const std::vector<std::string> outputs = Task(ConvertInto(source, profile, trial)).outputFiles;
+        manager_.RemoveAllTasks();
+        return outputs;
+    };
+    const std::vector<std::string> whole = outputsOf(DivXProfile());
+    ASSERT_EQ(whole.size(), 1u);
+    const uintmax_t wholeBytes = fs::file_size(whole[0]);
+    uintmax_t bytes = wholeBytes / 4;
+    for (; bytes < wholeBytes && outputsOf(WithParameter(DivXProfile(), "fs", std::to_string(bytes))).size() > 4;
+         bytes += bytes / 10) {
+    }
+    fs::remove_all(trial);
+    ExpectAKilledSplitJobContinues(source, WithParameter(DivXProfile(), "fs", std::to_string(bytes)));
 }
 
 }  // namespace

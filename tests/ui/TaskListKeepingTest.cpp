@@ -44,6 +44,7 @@ void TaskListKeepingTest::theListComesBackAfterACrashAndItsInterruptedTaskContin
     first.List()->SetChecked(2, false);
     TaskOfRow(first, 0).state = kTaskCompleted;
     TaskOfRow(first, 0).outputFiles = {"/out/a.avi"};
+    TaskOfRow(first, 0).shortfall = {ShortfallKind::kEndedEarly, 0.5, 1.0};
     first.List()->SetChecked(0, false);
     VideoTask& running = TaskOfRow(first, 3);
     running.state = kTaskRunning;
@@ -67,7 +68,7 @@ void TaskListKeepingTest::theListComesBackAfterACrashAndItsInterruptedTaskContin
         int state;
         bool checked;
         const char* status;
-    } expected[] = {{kTaskCompleted, false, "Completed"},
+    } expected[] = {{kTaskCompleted, false, "Completed, but the source ended at 00:00:00.5 of 00:00:01.0"},
                     {kTaskReady, true, "-"},
                     {kTaskReady, false, "-"},
                     {kTaskStopped, true, "Interrupted"},
@@ -115,9 +116,10 @@ void TaskListKeepingTest::anUnusableListIsSetAsideAndANormalEndAsksNothing() {
     QCOMPARE(list->KeepTaskList(ListFile(fixture)), 0);
     QCOMPARE(list->List()->RowCount(), 0);
     QVERIFY(fs::exists(ListFile(fixture).string() + ".damaged"));
-    QCOMPARE(list->AddPaths(fixture.MakeClips({"a.mp4"})), 1);
+    const QStringList clips = fixture.MakeClips({"a.mp4", "b.mp4"});
+    QCOMPARE(list->AddPaths(clips), 2);
     // Saved after the change, without being asked.
-    QTRY_COMPARE(LoadTaskListFile(ListFile(fixture)).tasks.size(), size_t{1});
+    QTRY_COMPARE(LoadTaskListFile(ListFile(fixture)).tasks.size(), size_t{2});
     QVERIFY(!LoadTaskListFile(ListFile(fixture)).endedNormally);
     // The panel going is the program's normal end: a task running then comes back
     // interrupted, without the question that follows a crash.
@@ -126,9 +128,15 @@ void TaskListKeepingTest::anUnusableListIsSetAsideAndANormalEndAsksNothing() {
     const SavedTaskList saved = LoadTaskListFile(ListFile(fixture));
     QVERIFY(saved.endedNormally);
     tasks.RemoveAllTasks();
+    // A source gone since is shown so once the sources are checked, after the list is
+    // back.
+    fs::remove(clips[1].toStdString());
     CListWnd again(fixture.core(), tasks, nullptr);
     QCOMPARE(again.KeepTaskList(ListFile(fixture)), 0);
     QCOMPARE(TaskOfRow(again, 0).interrupted, true);
+    QTRY_COMPARE(again.List()->Row(1)->text(CItemList::kStatus), QStringLiteral("Source missing"));
+    QCOMPARE(TaskOfRow(again, 1).sourceCheck, int(kSourceGone));
+    QCOMPARE(again.List()->Row(0)->text(CItemList::kStatus), QStringLiteral("Interrupted"));
     tasks.RemoveAllTasks();
 }
 

@@ -165,6 +165,7 @@ private slots:
     void postActionRunsOnlyWhenEverythingCompleted();
     void sortingReordersTheSchedule();
     void selectionDrivesTheOtherPanels();
+    void aLargeSelectionMadeRowByRowKeepsEveryRow();
     void chooserAppliesTheProfileToTheSelection();
     void removingRowsRemovesTasks();
     void timeLeftAtZeroProgressIsLarge();
@@ -592,6 +593,28 @@ void TaskListTest::sortingReordersTheSchedule() {
     QCOMPARE(StateOfRow(list, 2), int(kTaskQueued));
     list.StopChecked();
     g_maxTasks = limit;
+}
+
+// Selected one row at a time, thousands of rows make the selection over again in runs:
+// every row stays as it was chosen, the first and the last included.
+void TaskListTest::aLargeSelectionMadeRowByRowKeepsEveryRow() {
+    CItemList list(nullptr);
+    constexpr int kRows = 1000;
+    for (int row = 0; row < kRows; ++row) {
+        list.addTopLevelItem(new CItemRow);
+    }
+    const auto chosen = [](int row) { return row % 7 != 3 && row != kRows - 2; };
+    for (int row = 0; row < kRows; ++row) {
+        list.SetRowSelected(row, chosen(row) || row % 7 == 3);
+    }
+    for (int row = 3; row < kRows; row += 7) {
+        list.SetRowSelected(row, false);
+    }
+    list.SetRowSelected(kRows - 2, false);
+    for (int row = 0; row < kRows; ++row) {
+        QVERIFY2(list.IsRowSelected(row) == chosen(row), qPrintable(QString::number(row)));
+    }
+    QVERIFY(list.selectionModel()->selection().size() < kRows / 5);
 }
 
 void TaskListTest::selectionDrivesTheOtherPanels() {

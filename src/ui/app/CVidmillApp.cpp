@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <future>
 
 namespace vidmill {
 
@@ -49,6 +50,9 @@ bool CVidmillApp::InitInstance() {
         exitCode_ = 0;
         return false;
     }
+    // The kept task list is read and parsed meanwhile the rest of the program starts.
+    std::future<SavedTaskList> kept =
+        std::async(std::launch::async, [file = TaskListPath()] { return LoadTaskListFile(file); });
     VidmillCore::StartupHooks hooks;
     hooks.handleUpdateCommandLine = updates_.handleCommandLine;
     hooks.applyPendingUpdate = updates_.applyPendingUpdate;
@@ -77,7 +81,7 @@ bool CVidmillApp::InitInstance() {
     SetTaskTextHook(PostTaskText);
     quitOnSignal_ = std::make_unique<QuitOnSignal>();
     // The list of the last run comes back before the files named now join it.
-    const int interrupted = frame_->ListWnd()->KeepTaskList(TaskListPath());
+    const int interrupted = frame_->ListWnd()->KeepTaskList(TaskListPath(), kept.get());
     if (interrupted > 0) {
         QTimer::singleShot(0, frame_.get(), [this, interrupted] { frame_->ListWnd()->OfferToContinue(interrupted); });
     }

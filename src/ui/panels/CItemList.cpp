@@ -169,6 +169,28 @@ void CItemList::SetRowSelected(int row, bool selected) {
     } else if (currentIndex().row() == row) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    if (selectionModel()->selection().size() > 2 * compactRanges_ + kLooseRanges) {
+        CompactSelection();
+    }
+}
+
+void CItemList::CompactSelection() {
+    QItemSelection runs;
+    const int last = columnCount() - 1;
+    for (int row = 0; row < RowCount();) {
+        if (!IsRowSelected(row)) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        while (end + 1 < RowCount() && IsRowSelected(end + 1)) {
+            ++end;
+        }
+        runs.select(model()->index(row, 0), model()->index(end, last));
+        row = end + 1;
+    }
+    selectionModel()->select(runs, QItemSelectionModel::ClearAndSelect);
+    compactRanges_ = runs.size();
 }
 
 void CItemList::RepaintRow(int row) {

@@ -68,7 +68,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Rows selected one at a time add a range each to the selection, and every look at
+    // it (each cell painted asks) goes through them all: with thousands of rows it is
+    // made again of one range per run of selected rows once it has grown past twice
+    // the runs it had then, and a few more.
+    static constexpr qsizetype kLooseRanges = 64;
+    void CompactSelection();
+
     int drawingSuspended_ = 0;
+    qsizetype compactRanges_ = 0;
 };
 
 }  // namespace vidmill

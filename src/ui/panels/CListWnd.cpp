@@ -13,6 +13,7 @@
 #include "dialogs/ErrorEntries.h"
 #include "frame/FrameEvents.h"
 #include "jobs/PrepareJob.h"
+#include "jobs/SourceChecks.h"
 #include "jobs/VideoManager.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,7 @@ CListWnd::CListWnd(VidmillCore& core, CVideoManager& tasks, QWidget* parent)
 // The rows go with the panel; their tasks stay with the task manager, which the frame
 // empties itself.
 CListWnd::~CListWnd() {
+    sourceChecks_.reset();
     tasks_.SetJobEndNotice({});
     tasks_.SetChangeNotice({});
     if (keeper_ != nullptr) {
@@ -206,19 +208,20 @@ bool CListWnd::AddFileRow(ProbedSource source, QString* reason) {
     return true;
 }
 
-void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecked) {
+CItemRow* CListWnd::MakeTaskRow(const VideoTask& task, bool checked) {
     const QString path = QString::fromStdString(task.path);
     auto* item = new CItemRow;
     item->data.rowIndex = nextRowIndex_++;
     item->data.taskId = task.id;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    // Checked before it is in the list, the row is not selected by its check.
-    item->data.checked = checked && !selectChecked;
-    item->setCheckState(CItemList::kName, item->data.checked ? Qt::Checked : Qt::Unchecked);
+    item->data.checked = checked;
+    item->setCheckState(CItemList::kName, checked ? Qt::Checked : Qt::Unchecked);
     item->setText(CItemList::kName, QString::fromStdString(task.name));
     item->setIcon(CItemList::kName, StatusIcon(task.state));
     item->setText(CItemList::kLength, QString::fromStdString(task.durationText));
     item->setText(CItemList::kProfile, QString::fromStdString(DisplayText(core_.languages(), task.profile.name)));
+    // A stream that the task would copy counts with its own bit rate.
+    item->setText(CItemList::kOutputSize, OutputSizeText(EstimateTaskOutputSize(task, tasks_.Settings().copy_streams)));
     item->setText(CItemList::kStatus, QStringLiteral("-"));
     item->setText(CItemList::kTimeLeft, QStringLiteral("-"));
     item->setText(CItemList::kPath, path);
@@ -227,11 +230,14 @@ void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecke
     for (int column = 0; column < CItemList::kPath; ++column) {
         item->setTextAlignment(column, Qt::AlignCenter);
     }
-    list_->addTopLevelItem(item);
-    const int row = list_->RowCount() - 1;
-    WriteOutputSize(row, task);
+    return item;
+}
+
+void CListWnd::AddTaskRow(const VideoTask& task, bool checked, bool selectChecked) {
+    // Checked before it is in the list, the row is not selected by its check.
+    list_->addTopLevelItem(MakeTaskRow(task, checked && !selectChecked));
     if (checked && selectChecked) {
-        list_->SetChecked(row, true);
+        list_->SetChecked(list_->RowCount() - 1, true);
     }
 }
 

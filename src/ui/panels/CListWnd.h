@@ -3,6 +3,7 @@
 #include "catalogue/ConvertSetting.h"
 #include "controls/CResizableDialog.h"
 #include "jobs/ProbedSource.h"
+#include "jobs/TaskListFormat.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -17,11 +18,14 @@ namespace vidmill {
 class AddingFiles;
 class BatchNotifier;
 class CItemList;
+class CItemRow;
 class CParamWnd;
 class CPlayerWnd;
 class CVideoManager;
+class SourceChecks;
 class TaskListKeeper;
 class VidmillCore;
+struct SourceCheckResult;
 struct VideoTask;
 
 // Counts of the list's tasks shown in the notification-area tooltip.
@@ -81,6 +85,8 @@ public:
     // and the list starts empty. The number of interrupted tasks when the file says the
     // program that wrote it did not end normally (a crash, a kill, a power cut), else 0.
     int KeepTaskList(const std::filesystem::path& file);
+    // The same with the list already read from the file (LoadTaskListFile).
+    int KeepTaskList(const std::filesystem::path& file, SavedTaskList saved);
     TaskListKeeper* Keeper() const { return keeper_.get(); }
     // Starts every interrupted task again, each into the output folder it had.
     void ContinueInterrupted();
@@ -152,12 +158,17 @@ private:
     VideoTask* TaskOfRow(int row) const;
     // Adds the row of a probed file; false (with the reason) when it gave no task.
     bool AddFileRow(ProbedSource source, QString* reason);
+    // A row for a task of the task manager, not yet in the list.
+    CItemRow* MakeTaskRow(const VideoTask& task, bool checked);
     // Adds the row of a task of the task manager, checked or not; a row checked with
     // selectChecked is selected as well, as a check by the user selects it.
     void AddTaskRow(const VideoTask& task, bool checked, bool selectChecked);
     // The status text of a task that does not run: why it cannot start, or that it was
     // interrupted; false when neither holds.
     bool ShowIdleReason(int row, const VideoTask& task);
+    bool ShowIdleReason(CItemRow* item, const VideoTask& task);
+    // Shows the restored tasks whose sources were found gone or changed.
+    void ShowSourceChecks(const std::vector<SourceCheckResult>& found);
     bool AnyRow(bool checkedRows, const std::function<bool(int state)>& test) const;
     std::vector<int> RowIds(bool checkedRows) const;
     void StartIds(const QString& folder, const std::vector<int>& ids, bool selectionStarted);
@@ -190,6 +201,8 @@ private:
     std::unique_ptr<TaskListKeeper> keeper_;
     // The adding of files under way, while AddPaths runs.
     AddingFiles* adding_ = nullptr;
+    // The restored tasks' sources being checked.
+    std::unique_ptr<SourceChecks> sourceChecks_;
 };
 
 }  // namespace vidmill

@@ -4,8 +4,10 @@
 #include "CListWnd.h"
 #include "StatusIcons.h"
 #include "TaskListKeeper.h"
+#include "TaskRowTexts.h"
 #include "controls/LangText.h"
 #include "core/VidmillCore.h"
+#include "jobs/SourceChecks.h"
 #include "jobs/VideoManager.h"
 
 #include <map>
@@ -13,26 +15,37 @@
 
 namespace vidmill {
 
-int CListWnd::KeepTaskList(const std::filesystem::path& file) {
-    SavedTaskList saved = LoadTaskListFile(file);
+int CListWnd::KeepTaskList(const std::filesystem::path& file) { return KeepTaskList(file, LoadTaskListFile(file)); }
+
+int CListWnd::KeepTaskList(const std::filesystem::path& file, SavedTaskList saved) {
     int interrupted = 0;
-    list_->SuspendDrawing();
     list_->clearSelection();
+    // The rows are made whole before they join the list at once: the list then lays
+    // itself out once instead of once a row.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(saved.tasks.size()));
+    std::vector<SourceToCheck> sources;
+    sources.reserve(saved.tasks.size());
     for (SavedTask& entry : saved.tasks) {
         tasks_.RestoreTask(std::move(entry.task));
         const VideoTask& task = *tasks_.tasks().back();
         interrupted += task.interrupted ? 1 : 0;
-        AddTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted), false);
-        const int row = list_->RowCount() - 1;
+        CItemRow* row = MakeTaskRow(task, task.state != kTaskCompleted && (entry.checked || task.interrupted));
         if (task.state == kTaskCompleted || task.state == kTaskFailed) {
-            list_->Row(row)->setText(CItemList::kStatus,
-                                     LangText(core_.languages(), task.state == kTaskCompleted ? "complete" : "iderror"));
-            list_->Row(row)->data.shownState = task.state;
+            row->setText(CItemList::kStatus, EndStatusText(core_.languages(), task));
+            row->data.shownState = task.state;
         }
         ShowIdleReason(row, task);
+        rows.push_back(row);
+        sources.push_back({task.id, task.path, {task.sourceSize, task.sourceModified}});
     }
-    list_->clearSelection();
-    list_->ResumeDrawing();
+    list_->addTopLevelItems(rows);
+    // Thousands of sources, maybe on a sleeping or removed disk, are checked after the
+    // window shows; a start checks its own sources again.
+    sourceChecks_ = std::make_unique<SourceChecks>(std::move(sources), [this](std::vector<SourceCheckResult> found) {
+        QMetaObject::invokeMethod(
+            this, [this, found = std::move(found)] { ShowSourceChecks(found); }, Qt::QueuedConnection);
+    });
     keeper_ = std::make_unique<TaskListKeeper>(file, [this] {
         // The task manager keeps its tasks in row order; the rows say which are checked.
         std::unordered_map<int, bool> checked;
@@ -73,8 +86,29 @@ void CListWnd::OfferToContinue(int count) {
     }
 }
 
-bool CListWnd::ShowIdleReason(int row, const VideoTask& task) {
-    CItemRow* item = list_->Row(row);
+void CListWnd::ShowSourceChecks(const std::vector<SourceCheckResult>& found) {
+    std::unordered_map<int, int> checks;
+    for (const SourceCheckResult& result : found) {
+        checks[result.taskId] = result.check;
+    }
+    for (int row = 0; row < list_->RowCount() && !checks.empty(); ++row) {
+        const auto check = checks.find(list_->Row(row)->data.taskId);
+        VideoTask* task = check != checks.end() ? TaskOfRow(row) : nullptr;
+        if (task == nullptr) {
+            continue;
+        }
+        // A task started meanwhile had its source checked by its start.
+        if (task->state != kTaskRunning && task->state != kTaskPaused && task->state != kTaskQueued) {
+            task->sourceCheck = check->second;
+            ShowIdleReason(row, *task);
+        }
+        checks.erase(check);
+    }
+}
+
+bool CListWnd::ShowIdleReason(int row, const VideoTask& task) { return ShowIdleReason(list_->Row(row), task); }
+
+bool CListWnd::ShowIdleReason(CItemRow* item, const VideoTask& task) {
     const char* key = task.sourceCheck == kSourceGone      ? "source_gone"
                       : task.sourceCheck == kSourceChanged ? "source_changed"
                       : task.interrupted                   ? "task_interrupted"
