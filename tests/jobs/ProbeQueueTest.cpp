@@ -120,8 +120,14 @@ TEST(ProbeQueue, AFileThatHoldsUpItsProbeHoldsUpTheResultsAfterIt) {
     ProbeQueue queue(2, notices.Callback());
     queue.Add({pipe.path().string(), after});
     ASSERT_TRUE(pipe.WaitForReader());
+    // The second path is expanded by the other thread, maybe after the first one's
+    // probe has begun; its result, whenever it comes, waits for the first's.
     ProbeProgress progress;
-    EXPECT_TRUE(queue.TakeReady(&progress).empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        EXPECT_TRUE(queue.TakeReady(&progress).empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (progress.files < 2 && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(progress.files, 2);
     EXPECT_EQ(progress.taken, 0);
     EXPECT_EQ(progress.next, pipe.path().string());
