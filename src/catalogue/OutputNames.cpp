@@ -1,10 +1,12 @@
 #include "catalogue/OutputNames.h"
 
+#include "app/FileInUse.h"
 #include "app/FileUtils.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,22 @@ int PathFree(const std::string& path) {
     return errno == ENOENT ? 1 : -1;
 }
 
+// How long a partial file that no job holds in use must have been left alone before it
+// counts as a killed run's: a reservation is made just before its job takes it.
+constexpr int kLeftBehindSeconds = 10;
+
+// Deletes the partial file when a killed run left it: a file, held in use by no job
+// (a running job holds its partial file in use), not written for a while. True when
+// it is gone.
+bool RemoveLeftBehind(const std::string& partial) {
+    struct stat st {};
+    if (::lstat(partial.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::time(nullptr) - st.st_mtime < kLeftBehindSeconds || FileHeldInUse(partial)) {
+        return false;
+    }
+    return ::unlink(partial.c_str()) == 0;
+}
+
 }  // namespace
 
 bool IsSplitJob(std::string_view options) {
@@ -136,7 +154,10 @@ std::string ReserveOutputName(const std::string& wanted, bool split, std::error_
         [split](const std::string& candidate) {
             const std::string partial = PartialOutputName(candidate);
             const int finalFree = PathFree(candidate);
-            const int partialFree = finalFree == 1 ? PathFree(partial) : 0;
+            int partialFree = finalFree == 1 ? PathFree(partial) : 0;
+            if (finalFree == 1 && partialFree == 0 && RemoveLeftBehind(partial)) {
+                partialFree = 1;
+            }
             if (finalFree < 0 || partialFree < 0) {
                 return -1;
             }

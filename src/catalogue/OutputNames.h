@@ -40,9 +40,10 @@ std::string CreateWorkFile(const std::string& output, const std::string& extensi
 // Reserves the first free name among wanted, "base (1).ext", "base (2).ext"... for a
 // job's output and returns it; empty (with *error) when a name cannot be checked or
 // created. A name is free when neither it nor its partial name exists, and for a split
-// job also no numbered piece of it (complete or partial) of any number. The partial
-// name of the chosen output is created empty at once, so that the name stays taken
-// while nothing exists under the final name yet.
+// job also no numbered piece of it (complete or partial) of any number; a partial file
+// that a killed run left (held in use by no job, untouched for some seconds) is
+// deleted and does not count. The partial name of the chosen output is created empty
+// at once, so that the name stays taken while nothing exists under the final name yet.
 std::string ReserveOutputName(const std::string& wanted, bool split, std::error_code* error = nullptr);
 
 }  // namespace vidmill

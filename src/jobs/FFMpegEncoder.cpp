@@ -139,6 +139,7 @@ bool CFFMpegEncoder::ClaimPartial(const std::string& partial) {
         PrintDiagnostic("Cannot create \"%s\": %s\n", partial.c_str(), error.message().c_str());
         return false;
     }
+    pieceInUse_ = FileInUse(partial);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileInUse.h"
 #include "app/Thread.h"
 #include "jobs/Encoder.h"
 #include "jobs/SourceAlias.h"
@@ -104,6 +105,9 @@ private:
     std::unique_ptr<SubtitleRenderer> subtitles_;  // made by Start, then used by the worker
     std::mutex job_lock_;  // held by CleanupTranscode while the job's files are released
     OptionStaging staging_;  // each piece's parse (worker thread)
+    // The piece being written, held in use while it is (worker thread): a later run
+    // that finds it after this process was killed may take its name again.
+    FileInUse pieceInUse_;
     // Set by Stop and the destructor; read by the worker. The transcoder's own stop
     // flag is cleared when a piece is parsed, so this one outlives the parse.
     std::atomic<bool> stopping_{false};

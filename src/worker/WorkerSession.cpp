@@ -1,9 +1,11 @@
 #include "worker/WorkerSession.h"
 
+#include "app/FileInUse.h"
 #include "app/ProcessFlags.h"
 #include "app/ProgramFolder.h"
 #include "av/AvLibrary.h"
 #include "av/AvLog.h"
+#include "catalogue/OutputNames.h"
 #include "jobs/EncoderRegistry.h"
 #include "jobs/WorkerMessages.h"
 
@@ -108,6 +110,7 @@ public:
         encoder_->SetFilesNotice([this] { files_.Report(*encoder_); });
         g_socket = socket_;
         av::SetLogRouter(SendJobLine);
+        outputInUse_ = FileInUse(PartialOutputName(job.job.outputPath));
         if (encoder_->Start(job.job) != 0) {
             return ReportEnd();
         }
@@ -180,6 +183,9 @@ private:
     // Declared before the encoder, which ends its job's thread before this closes.
     EndEvent wake_;
     FilesReporter files_;
+    // The output's reservation, held in use while the job runs: a later run that finds
+    // it after this process was killed may take its name again.
+    FileInUse outputInUse_;
     std::unique_ptr<CEncoder> encoder_;
     uint32_t commandsDone_ = 0;
     ProgressReport last_{-2.0f, -2, 0};

@@ -1,9 +1,12 @@
 #include "catalogue/OutputNames.h"
 
+#include "app/FileInUse.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -103,6 +106,36 @@ TEST(OutputNamesTest, ReservationPassesOverEveryTakenName) {
         for (const std::string& name : c.existing) {
             EXPECT_EQ(test::ReadFileBytes(dir / name), "the user's " + name);
         }
+    }
+}
+
+// A partial file that a killed run left behind (held in use by no job, untouched for
+// a while) gives its name back; one a running job holds in use, and one just made (a
+// reservation its job has not taken yet), keep it.
+TEST(OutputNamesTest, AKilledRunsPartialFileGivesItsNameBack) {
+    const struct {
+        const char* label;
+        int ageSeconds;
+        bool inUse;
+        const char* chosen;
+    } cases[] = {
+        {"left behind", 60, false, "clip.mp4"},
+        {"written by a running job", 60, true, "clip (1).mp4"},
+        {"just reserved", 0, false, "clip (1).mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempDir dir;
+        const std::filesystem::path partial = dir / ".clip.partial.mp4";
+        test::WriteFileBytes(partial, "half a conversion");
+        std::filesystem::last_write_time(partial, std::filesystem::file_time_type::clock::now() -
+                                                      std::chrono::seconds(c.ageSeconds));
+        const FileInUse job = c.inUse ? FileInUse(partial.string()) : FileInUse();
+        ASSERT_EQ(job.held(), c.inUse);
+        std::error_code error;
+        EXPECT_EQ(ReserveOutputName((dir / "clip.mp4").string(), false, &error), (dir / c.chosen).string());
+        const bool kept = std::string(c.chosen) != "clip.mp4";
+        EXPECT_EQ(test::ReadFileBytes(partial), kept ? "half a conversion" : "");
     }
 }
 
