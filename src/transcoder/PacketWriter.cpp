@@ -1,7 +1,9 @@
 #include "av/AvError.h"
+#include "transcoder/Diagnostics.h"
 #include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,8 +53,34 @@ void WriteVideoStats(TranscodeContext& ctx, ITranscodeHost& host, const OutputSt
     std::fprintf(file, "type= %c\n", av_get_picture_type_char(static_cast<AVPictureType>(picture_type)));
 }
 
+// A source whose times step back (a looped or spliced recording, a one-sample sound
+// packet at a join) can give a packet no later than the one before it, which the
+// muxer refuses, and the whole job with it: such a packet takes the first time after
+// the last one instead.
+void KeepDecodingTimesRising(const AVFormatContext* oc, OutputStreamState& ost, AVPacket* packet) {
+    if ((oc->oformat->flags & AVFMT_NOTIMESTAMPS) != 0 || packet->dts == av::kNoPts) {
+        return;
+    }
+    if (ost.last_muxed_dts != av::kNoPts) {
+        const int64_t least = ost.last_muxed_dts + ((oc->oformat->flags & AVFMT_TS_NONSTRICT) != 0 ? 0 : 1);
+        if (packet->dts < least) {
+            if (ost.dts_steps_back++ == 0) {
+                PrintDiagnostic("Times in output stream %d step back (%" PRId64 " after %" PRId64
+                                "); they are moved on\n",
+                                ost.stream_index, packet->dts, ost.last_muxed_dts);
+            }
+            if (packet->pts != av::kNoPts && packet->pts >= packet->dts) {
+                packet->pts = std::max(packet->pts, least);
+            }
+            packet->dts = least;
+        }
+    }
+    ost.last_muxed_dts = packet->dts;
+}
+
 void Write(TranscodeContext& ctx, ITranscodeHost& host, OutputStreamState& ost, AVPacket* packet) {
     AVFormatContext* oc = ctx.output_files[static_cast<size_t>(ost.file_index)].container.get();
+    KeepDecodingTimesRising(oc, ost, packet);
     ost.muxed_bytes += packet->size;
     ++ost.muxed_packets;
     if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {

@@ -117,6 +117,9 @@ struct OutputStreamState {
     int64_t sync_opts = 0;     // video: output frame counter; audio: samples sent
     bool written_any = false;  // copy: the first packet was written
     double output_time = 0.0;  // seconds, for the input choice
+    // The decoding time of the last packet handed to the muxer (stream time base).
+    int64_t last_muxed_dts = AV_NOPTS_VALUE;
+    int dts_steps_back = 0;  // packets moved on for it, for one message
     // What reached the muxer and what came out of the encoder, for a piece's size.
     int64_t muxed_bytes = 0;
     int64_t muxed_packets = 0;

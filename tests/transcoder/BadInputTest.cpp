@@ -1,5 +1,6 @@
 #include "ConversionSupport.h"
 #include "GenerateClip.h"
+#include "av/Handles.h"
 
 #include <filesystem>
 
@@ -32,6 +33,70 @@ protected:
     std::unique_ptr<TranscodeContext> ctx_;
     TestHost host_;
 };
+
+// Copies the clip's streams into an MP4 whose sound steps back at one packet, as at the
+// join of a looped recording: that packet lasts one sample by its timestamps, the next
+// starts one sample later, while its decoder still gives a whole frame of 1024.
+bool WriteSoundThatStepsBack(const std::string& from, const std::string& to) {
+    AVFormatContext* raw_in = nullptr;
+    if (avformat_open_input(&raw_in, from.c_str(), nullptr, nullptr) < 0) {
+        return false;
+    }
+    av::InputFormatPtr in(raw_in);
+    AVFormatContext* raw_out = nullptr;
+    if (avformat_find_stream_info(in.get(), nullptr) < 0 ||
+        avformat_alloc_output_context2(&raw_out, nullptr, "mp4", to.c_str()) < 0) {
+        return false;
+    }
+    av::OutputFormatPtr out(raw_out);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(out.get(), nullptr);
+        if (stream == nullptr || avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar) < 0) {
+            return false;
+        }
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = in->streams[i]->time_base;
+    }
+    if (avio_open(&out->pb, to.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(out.get(), nullptr) < 0) {
+        return false;
+    }
+    av::PacketPtr packet = av::MakePacket();
+    int sounds = 0;
+    int64_t back = 0;  // how far the sound's times have stepped back, in its time base
+    while (av_read_frame(in.get(), packet.get()) >= 0) {
+        const AVStream* source = in->streams[packet->stream_index];
+        if (source->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            packet->pts -= back;
+            packet->dts -= back;
+            if (++sounds == 40) {
+                const int64_t one = av_rescale_q(1, AVRational{1, source->codecpar->sample_rate}, source->time_base);
+                back = packet->duration - one;
+                packet->duration = one;
+            }
+        }
+        av_packet_rescale_ts(packet.get(), source->time_base, out->streams[packet->stream_index]->time_base);
+        if (av_interleaved_write_frame(out.get(), packet.get()) < 0) {
+            return false;
+        }
+    }
+    return av_write_trailer(out.get()) >= 0 && sounds > 40;
+}
+
+TEST_F(BadInputTest, SoundThatStepsBackStillConverts) {
+    // The sound's encoder is handed samples a little earlier than the last ones once:
+    // its packets would come to the muxer no later than the ones before them, which
+    // AVI refuses (every MP3 frame has a slot of its own there).
+    const std::string source = Path("looped.mp4");
+    ASSERT_TRUE(WriteSoundThatStepsBack(Clips().pal_mp4, source));
+    const RunOutcome run = Convert(source, "-vcodec mpeg4 -acodec libmp3lame -ab 64", "looped.avi");
+    ASSERT_EQ(run.result, 0) << run.errors;
+    EXPECT_FALSE(run.aborted) << run.errors;
+    const ProbeResult probe = Probe(Path("looped.avi"));
+    ASSERT_TRUE(probe.opened);
+    ASSERT_NE(probe.Find(AVMEDIA_TYPE_AUDIO), nullptr);
+    EXPECT_NEAR(probe.Find(AVMEDIA_TYPE_AUDIO)->duration, 2.0, 0.1);
+    EXPECT_EQ(probe.Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+}
 
 TEST_F(BadInputTest, TruncatedFileGivesAShortenedOutput) {
     ClipSpec spec;
