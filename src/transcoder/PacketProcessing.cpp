@@ -212,8 +212,6 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
     int sent = avcodec_send_packet(ist.decoder, packet);
     if (sent == av::kErrorEof) {
         sent = 0;  // already drained
-    } else if (sent >= 0 && packet != nullptr) {
-        ++ist.packets_decoded;
     }
     AVFrame* frame = ist.decoded.get();
     int pictures = 0;
@@ -226,7 +224,6 @@ int Decode(TranscodeContext& ctx, ITranscodeHost& host, InputStreamState& ist, A
             return got;
         }
         ++ist.frames_read;
-        ++ist.frames_decoded;
         if (type == AVMEDIA_TYPE_VIDEO) {
             if (++pictures == 2 && packet != nullptr) {
                 PrintDiagnostic("Multiple frames in a packet from stream %d\n", ist.stream_index);

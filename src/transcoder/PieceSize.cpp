@@ -1,12 +1,11 @@
 #include "transcoder/PieceSize.h"
 
 #include "av/AvError.h"
+#include "transcoder/TranscodeStages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 namespace vidmill {
 namespace {
@@ -66,19 +65,12 @@ int64_t Average(int64_t bytes, int64_t count) { return count > 0 ? bytes / count
 // How far the stream has taken the source, in seconds of output time: pictures
 // handed to the encoder, samples in the encoder and its queue, packets copied.
 double TakenSeconds(const TranscodeContext& ctx, const OutputStreamState& ost) {
-    if (!ost.encoding_needed) {
-        return ost.output_time;
-    }
     const AVCodecContext* enc = ost.encoder;
-    if (enc->codec_type == AVMEDIA_TYPE_AUDIO && enc->sample_rate > 0) {
+    if (ost.encoding_needed && enc->codec_type == AVMEDIA_TYPE_AUDIO && enc->sample_rate > 0) {
         const int64_t samples = ost.sync_opts + (ost.fifo ? av_audio_fifo_size(ost.fifo.get()) : 0);
         return static_cast<double>(samples) / enc->sample_rate;
     }
-    if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
-        return static_cast<double>(ost.sync_opts) * av_q2d(enc->time_base);
-    }
-    const InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
-    return static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
+    return OutputTime(ctx, ost);
 }
 
 // Where a cut made now ends the piece, in seconds of output time: where the

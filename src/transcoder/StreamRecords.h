@@ -79,10 +79,6 @@ struct InputStreamState {
     int64_t last_dts = 0;
     int64_t next_dts = 0;
     int64_t frames_read = 1;
-    // Packets handed to the decoder; those it has not given back as frames yet are
-    // pictures it holds (one per frame thread).
-    int64_t packets_decoded = 0;
-    int64_t frames_decoded = 0;
     double ts_scale = 0.0;
     std::vector<int> outputs;  // indices of the output streams it feeds
     int64_t first_time = 0;    // microseconds: its first packet's time; kNoPts before it

@@ -15,11 +15,7 @@
 // RunTranscode: set-up, the main loop that chooses an input, reads a packet
 // and hands it on, and the end of the piece.
 namespace vidmill {
-namespace {
 
-using std::chrono::milliseconds;
-
-// Output time of a stream in seconds: frames for video, timestamps otherwise.
 double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost) {
     if (ost.encoding_needed && ost.encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
         return static_cast<double>(ost.sync_opts) * av_q2d(ost.encoder->time_base);
@@ -30,6 +26,10 @@ double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost) {
     const InputStreamState& ist = ctx.input_streams[static_cast<size_t>(ost.source_index)];
     return static_cast<double>(ist.pts - ctx.start_time) / av::kTimeBase;
 }
+
+namespace {
+
+using std::chrono::milliseconds;
 
 bool ReachedFrameLimit(const TranscodeContext& ctx, const OutputStreamState& ost) {
     switch (ost.stream->codecpar->codec_type) {

@@ -53,6 +53,9 @@ int64_t KeyFrameCutEnd(const TranscodeContext& ctx, bool input_ended);
 
 // The main loop; sets ctx.input_finished when the inputs are exhausted.
 void RunLoop(TranscodeContext& ctx, ITranscodeHost& host);
+// Output time of a stream in seconds: pictures handed to the encoder for encoded
+// video, what was written for a copy, the source's timestamps otherwise.
+double OutputTime(const TranscodeContext& ctx, const OutputStreamState& ost);
 // Reports progress from the output time the slowest output stream has reached.
 void ReportOutputProgress(const TranscodeContext& ctx, ITranscodeHost& host);
 
