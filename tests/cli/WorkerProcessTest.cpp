@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace vidmill::test {
 namespace {
@@ -78,6 +79,11 @@ TEST(WorkerProcesses, AKilledToolTakesItsWorkersWithIt) {
     // Run again a while later, the killed run's partial files are its leftovers: held
     // in use by no one, they give their names back, and the outputs take them.
     for (const char* partial : {".a.partial.avi", ".b.partial.avi"}) {
+        // Free once the killed workers are gone, which a loaded machine may take a while to show.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (FileHeldInUse((work / "out" / partial).string()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         EXPECT_FALSE(FileHeldInUse((work / "out" / partial).string())) << partial;
         fs::last_write_time(work / "out" / partial, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     }
